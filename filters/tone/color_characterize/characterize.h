@@ -1,0 +1,43 @@
+// Color Characterize: pushes each channel away from its pixel's mean.
+#pragma once
+
+#include <stdint.h>
+
+// One channel v of a non-grey pixel whose mean is m.
+constexpr int32_t CharacterizeChannel(int32_t v, int32_t m) {
+    if (v > m) {
+        const int32_t p = 100 * (v - m) / (255 - m);
+        int32_t o = v + (255 - v) * p / 100;
+        if (o < 255) ++o;
+        return o;
+    }
+    if (v < m) {
+        const int32_t p = 100 * (m - v) / m;
+        int32_t o = v - v * p / 100;
+        if (o > 0) --o;
+        return o;
+    }
+    return m == 127 ? 128 : v;
+}
+
+// Every channel of a grey pixel of value g.
+constexpr int32_t CharacterizeGrey(int32_t g) {
+    if (g >= 127) {
+        const int32_t p = 100 * (g - 127) / 127;
+        int32_t o = g + (255 - g) * p / 100;
+        if (o < 255) ++o;
+        return o;
+    }
+    const int32_t p = 100 * (127 - g) / 127;
+    int32_t o = g - g * p / 100;
+    if (o > 0) --o;
+    return o;
+}
+
+
+// (c0, c1, c2) -> (o0, o1, o2); in and out may be the same three bytes.
+void CharacterizePixel(const uint8_t* in, uint8_t* out);
+
+// Rewrites width pixels in place through lookup tables; same bytes as
+// CharacterizePixel on every pixel.
+void CharacterizeRow(int32_t width, uint8_t* pixels);

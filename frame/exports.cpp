@@ -1,0 +1,26 @@
+#include "frame/host_contract.h"
+#include "frame/plugin.h"
+#include "frame/settings.h"
+
+HINSTANCE ModuleInstance;
+
+ORMEL_EXPORT BOOL WINAPI _DllMainCRTStartup(HINSTANCE instance, DWORD, LPVOID) {
+    ModuleInstance = instance;
+    return TRUE;
+}
+
+ORMEL_EXPORT int32_t ORMEL_CDECL FilterGetTitle(int32_t, char* title, int32_t* hasOptions,
+                                                int32_t* kind) {
+    LoadStringA(ModuleInstance, 1, title, Plugin.titleLimit);
+    *hasOptions = Plugin.hasOptions;
+    *kind = kFilterKind;
+    return 1;
+}
+
+ORMEL_EXPORT int32_t ORMEL_CDECL FilterProc(HWND progressWindow, const ImageExtent* extent,
+                                            RowProc* putRow, RowProc* getRow,
+                                            const char* settingsDir) {
+    if (Plugin.settingsFileName) LoadSettings(settingsDir);
+    if (Plugin.prepareRun) Plugin.prepareRun();
+    return RowDriver(progressWindow, extent, putRow, getRow, Plugin.rowStep);
+}
