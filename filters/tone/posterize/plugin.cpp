@@ -1,0 +1,44 @@
+#include <stddef.h>
+
+#include "filters/tone/posterize/posterize.h"
+#include "frame/option_dialog.h"
+#include "frame/plugin.h"
+
+static PosterizeSettings Settings;
+static_assert(sizeof(PosterizeSettings) == 8);
+static_assert(offsetof(PosterizeSettings, levelIndex) == 0);
+static_assert(offsetof(PosterizeSettings, reserved) == 4);
+
+static uint8_t LevelOfByte[256];
+
+static void ApplyDefaults() { Settings.levelIndex = 2; }
+
+static void PrepareRun() { PosterizeTable(PosterizeLevelsFor(Settings.levelIndex), LevelOfByte); }
+
+static void PosterizeRow(int32_t, int32_t width, uint8_t* pixels) {
+    for (int32_t i = 0, bytes = width * 3; i < bytes; ++i) pixels[i] = LevelOfByte[pixels[i]];
+}
+
+static const ScrollBinding Scrolls[] = {
+    {.value = &Settings.levelIndex, .barId = 1001, .readoutId = 1004, .minimum = 0, .maximum = 8,
+     .pageDown = 1, .pageUp = 2, .readoutForm = kReadoutPlusTwo},
+};
+
+static const DialogDescription Dialog = {
+    .colors = nullptr, .colorCount = 0,
+    .radioGroups = nullptr, .radioGroupCount = 0,
+    .checkBoxes = nullptr, .checkBoxCount = 0,
+    .scrolls = Scrolls, .scrollCount = 1,
+};
+
+constexpr PluginDescription Plugin = {
+    .titleLimit = 22,
+    .hasOptions = 1,
+    .settingsFileName = "ormel_04.dat",
+    .record = &Settings,
+    .recordSize = sizeof Settings,
+    .applyDefaults = ApplyDefaults,
+    .prepareRun = PrepareRun,
+    .rowStep = PosterizeRow,
+    .dialog = &Dialog,
+};

@@ -1,0 +1,188 @@
+#include "frame/option_dialog.h"
+
+#include "frame/plugin.h"
+
+// Scroll bar windows of the open dialog, one per binding, looked up when it opens.
+static HWND ScrollBars[kMaxScrollBindings];
+
+UINT ScrollReadout(ReadoutForm form, int32_t value) {
+    // Unsigned arithmetic: a damaged record's extreme values wrap as the
+    // readout's unsigned number instead of overflowing.
+    const UINT v = UINT(value);
+    switch (form) {
+        case kReadoutTwiceMinusOne: return v * 2u - 1u;
+        case kReadoutPlusTwo: return v + 2u;
+        case kReadoutValue: break;
+    }
+    return v;
+}
+
+int32_t ScrollValueNext(const ScrollBinding& binding, int32_t value, int32_t code,
+                        int32_t thumb) {
+    switch (code) {
+        case SB_LINELEFT: return value > binding.minimum ? value - 1 : value;
+        case SB_LINERIGHT: return value < binding.maximum ? value + 1 : value;
+        case SB_PAGELEFT: {
+            const int64_t lowered = int64_t(value) - binding.pageDown;
+            return lowered > binding.minimum ? int32_t(lowered) : binding.minimum;
+        }
+        case SB_PAGERIGHT: {
+            const int64_t raised = int64_t(value) + binding.pageUp;
+            return raised < binding.maximum ? int32_t(raised) : binding.maximum;
+        }
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: return thumb & 0xFFFF;
+        default: return value;
+    }
+}
+
+static void SetScrollPosition(HWND bar, UINT mask, const ScrollBinding& binding, int32_t value) {
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = mask;
+    info.nMin = binding.minimum;
+    info.nMax = binding.maximum;
+    info.nPos = value;
+    SetScrollInfo(bar, SB_CTL, &info, TRUE);
+}
+
+void ScrollValueSetUp(HWND dialog, const ScrollBinding& binding, int32_t slot) {
+    SetDlgItemInt(dialog, binding.readoutId, ScrollReadout(binding.readoutForm, *binding.value),
+                  FALSE);
+    ScrollBars[slot] = GetDlgItem(dialog, binding.barId);
+    SetScrollPosition(ScrollBars[slot], SIF_RANGE | SIF_POS, binding, *binding.value);
+}
+
+void ScrollValueStep(HWND dialog, const ScrollBinding& binding, int32_t slot, int32_t code,
+                     int32_t thumb) {
+    *binding.value = ScrollValueNext(binding, *binding.value, code, thumb);
+    SetScrollPosition(ScrollBars[slot], SIF_POS, binding, *binding.value);
+    SetDlgItemInt(dialog, binding.readoutId, ScrollReadout(binding.readoutForm, *binding.value),
+                  FALSE);
+}
+
+void ColorSwatch(HWND dialog, int32_t id, COLORREF color) {
+    HWND control = GetDlgItem(dialog, id);
+    HDC dc = GetDC(control);
+    HBRUSH brush = CreateSolidBrush(color);
+    RECT inside;
+    GetClientRect(control, &inside);
+    // One pixel in, so the black frame stays visible.
+    inside.left += 1;
+    inside.top += 1;
+    inside.right -= 1;
+    inside.bottom -= 1;
+    FillRect(dc, &inside, brush);
+    DeleteObject(brush);
+    ReleaseDC(control, dc);
+}
+
+void ColorReadouts(HWND dialog, int32_t redId, int32_t greenId, int32_t blueId, COLORREF color) {
+    SetDlgItemInt(dialog, redId, color & 0xFF, FALSE);
+    SetDlgItemInt(dialog, greenId, (color >> 8) & 0xFF, FALSE);
+    SetDlgItemInt(dialog, blueId, (color >> 16) & 0xFF, FALSE);
+}
+
+void PickColor(HWND dialog, COLORREF* color, COLORREF* customColors, int32_t swatchId,
+               int32_t redId, int32_t greenId, int32_t blueId) {
+    CHOOSECOLORA choose = {};
+    choose.lStructSize = sizeof choose;
+    choose.hwndOwner = dialog;
+    choose.rgbResult = *color;
+    choose.lpCustColors = customColors;
+    choose.Flags = CC_RGBINIT | CC_FULLOPEN;
+    ChooseColorA(&choose);
+    // A cancelled picker leaves rgbResult at the initial colour.
+    *color = choose.rgbResult;
+    ColorSwatch(dialog, swatchId, *color);
+    ColorReadouts(dialog, redId, greenId, blueId, *color);
+}
+
+static int32_t RadioIndex(const RadioGroup& group) {
+    return group.fieldBytes == 2 ? int32_t(*static_cast<const uint16_t*>(group.field))
+                                 : *static_cast<const int32_t*>(group.field);
+}
+
+static void SetRadioIndex(const RadioGroup& group, int32_t index) {
+    if (group.fieldBytes == 2) {
+        *static_cast<uint16_t*>(group.field) = uint16_t(index);
+    } else {
+        *static_cast<int32_t*>(group.field) = index;
+    }
+}
+
+static void CheckRadio(HWND dialog, const RadioGroup& group, int32_t index) {
+    // Wraps instead of overflowing for a damaged index; any index outside the
+    // group simply checks none of its buttons.
+    CheckRadioButton(dialog, group.firstId, group.lastId,
+                     int32_t(UINT(group.firstId) + UINT(index)));
+}
+
+static void PaintSwatches(HWND dialog, const DialogDescription& d) {
+    for (int32_t i = 0; i < d.colorCount; ++i) ColorSwatch(dialog, d.colors[i].swatchId, *d.colors[i].color);
+}
+
+static void InitDialog(HWND dialog, const DialogDescription& d) {
+    for (int32_t i = 0; i < d.colorCount; ++i) {
+        const ColorBinding& c = d.colors[i];
+        ColorSwatch(dialog, c.swatchId, *c.color);
+        ColorReadouts(dialog, c.redId, c.greenId, c.blueId, *c.color);
+    }
+    for (int32_t i = 0; i < d.radioGroupCount; ++i) CheckRadio(dialog, d.radioGroups[i], RadioIndex(d.radioGroups[i]));
+    for (int32_t i = 0; i < d.checkBoxCount; ++i) CheckDlgButton(dialog, d.checkBoxes[i].id, UINT(*d.checkBoxes[i].field));
+    for (int32_t i = 0; i < d.scrollCount; ++i) ScrollValueSetUp(dialog, d.scrolls[i], i);
+}
+
+static void Command(HWND dialog, const DialogDescription& d, int32_t id) {
+    if (id == IDOK) {
+        for (int32_t i = 0; i < d.checkBoxCount; ++i)
+            *d.checkBoxes[i].field = IsDlgButtonChecked(dialog, d.checkBoxes[i].id) == BST_CHECKED ? 1 : 0;
+        EndDialog(dialog, 1);
+        return;
+    }
+    if (id == IDCANCEL) {
+        EndDialog(dialog, 0);
+        return;
+    }
+    for (int32_t i = 0; i < d.radioGroupCount; ++i) {
+        const RadioGroup& group = d.radioGroups[i];
+        if (id >= group.firstId && id <= group.lastId) SetRadioIndex(group, id - group.firstId);
+    }
+    for (int32_t i = 0; i < d.colorCount; ++i) {
+        const ColorBinding& c = d.colors[i];
+        if (id != c.buttonId) continue;
+        PickColor(dialog, c.color, c.customColors, c.swatchId, c.redId, c.greenId, c.blueId);
+        if (c.selectGroup >= 0) {
+            const RadioGroup& group = d.radioGroups[c.selectGroup];
+            SetRadioIndex(group, c.selectIndex);
+            CheckRadio(dialog, group, c.selectIndex);
+        }
+    }
+}
+
+INT_PTR CALLBACK OptionDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    const DialogDescription& d = *Plugin.dialog;
+    switch (message) {
+        case WM_INITDIALOG:
+            InitDialog(dialog, d);
+            return 1;
+        case WM_PAINT:
+            PaintSwatches(dialog, d);
+            return 0;
+        case WM_COMMAND:
+            Command(dialog, d, LOWORD(wParam));
+            return 0;
+        case WM_SYSCOMMAND:
+            if (LOWORD(wParam) == SC_CLOSE) EndDialog(dialog, 0);
+            return 0;
+        case WM_HSCROLL:
+            for (int32_t i = 0; i < d.scrollCount; ++i) {
+                if (HWND(lParam) != ScrollBars[i]) continue;
+                ScrollValueStep(dialog, d.scrolls[i], i, LOWORD(wParam), HIWORD(wParam));
+                return 1;
+            }
+            return 0;
+        default:
+            return 0;
+    }
+}
