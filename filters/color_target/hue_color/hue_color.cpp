@@ -1,0 +1,96 @@
+#include "filters/color_target/hue_color/hue_color.h"
+
+static int32_t Largest(int32_t a, int32_t b, int32_t c) {
+    const int32_t ab = a > b ? a : b;
+    return ab > c ? ab : c;
+}
+
+static int32_t Smallest(int32_t a, int32_t b, int32_t c) {
+    const int32_t ab = a < b ? a : b;
+    return ab < c ? ab : c;
+}
+
+HueAnalysis HueOfColor(int32_t r, int32_t g, int32_t b) {
+    const int32_t v = Largest(r, g, b);
+    const int32_t m = Smallest(r, g, b);
+    const int32_t s = v == 0 ? 0 : (v - m) * 255 / v;
+    const int32_t rx = r - m, gx = g - m, bx = b - m;
+    int32_t hue = 0;
+    if (rx + gx + bx != 0) {
+        // The ratio of the two excess channels, spread over the third of the
+        // circle between their primaries.
+        if (bx == 0) {
+            hue = gx * 12000 / (rx + gx);
+        } else if (rx == 0) {
+            hue = bx * 12000 / (gx + bx) + 12000;
+        } else {
+            hue = rx * 12000 / (rx + bx) + 24000;
+        }
+    }
+    return {hue, s, v};
+}
+
+static int32_t HueStep(int32_t x) { return x * (kHueHalfTurn - x) / kHueHalfTurn; }
+
+int32_t TranslateHue(int32_t hue, int32_t target) {
+    if (target >= hue) {
+        const int32_t d = target - hue;
+        if (d <= kHueHalfTurn) return hue + HueStep(d);
+        const int32_t e = kHueFullTurn - d;
+        const int32_t moved = hue - HueStep(e);
+        return moved < 0 ? moved + kHueFullTurn : moved;
+    }
+    const int32_t d = hue - target;
+    if (d < kHueHalfTurn) return hue - HueStep(d);
+    const int32_t e = kHueFullTurn - d;
+    const int32_t moved = hue + HueStep(e);
+    return moved > kHueFullTurn ? moved - kHueFullTurn : moved;
+}
+
+// A pure colour's channel toward white by the saturation, then toward black
+// by the maximum.
+static int32_t Shade(int32_t u, int32_t saturation, int32_t maximum) {
+    u += (255 - u) * (255 - saturation) / 255;
+    return u * maximum / 255;
+}
+
+Rgb ColorFromHue(int32_t hue, int32_t saturation, int32_t maximum) {
+    Rgb c;
+    if (hue <= 6000) {
+        c = {255, hue * 255 / 6000, 0};
+    } else if (hue <= 12000) {
+        c = {(12000 - hue) * 255 / 6000, 255, 0};
+    } else if (hue <= 18000) {
+        c = {0, 255, (hue - 12000) * 255 / 6000};
+    } else if (hue <= 24000) {
+        c = {0, (24000 - hue) * 255 / 6000, 255};
+    } else if (hue <= 30000) {
+        c = {(hue - 24000) * 255 / 6000, 0, 255};
+    } else {
+        c = {255, 0, (36000 - hue) * 255 / 6000};
+    }
+    return {Shade(c.r, saturation, maximum), Shade(c.g, saturation, maximum),
+            Shade(c.b, saturation, maximum)};
+}
+
+int32_t TargetHue(uint32_t color) {
+    return HueOfColor(int32_t(color & 0xFF), int32_t((color >> 8) & 0xFF),
+                      int32_t((color >> 16) & 0xFF))
+        .hue;
+}
+
+static uint8_t Mix(int32_t old, int32_t rebuilt, int32_t level) {
+    return uint8_t(old + (rebuilt - old) * level / 255);
+}
+
+void HueColorPixel(uint8_t* pixel, int32_t targetHue, int32_t hueMode, int32_t level) {
+    const int32_t b = pixel[0], g = pixel[1], r = pixel[2];
+    const HueAnalysis a = HueOfColor(r, g, b);
+    int32_t hue = a.hue;
+    if (hueMode == kHueTranslate) hue = TranslateHue(a.hue, targetHue);
+    if (hueMode == kHueUnite) hue = targetHue;
+    const Rgb c = ColorFromHue(hue, a.saturation, a.maximum);
+    pixel[0] = Mix(b, c.b, level);
+    pixel[1] = Mix(g, c.g, level);
+    pixel[2] = Mix(r, c.r, level);
+}

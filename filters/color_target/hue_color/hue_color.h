@@ -1,0 +1,37 @@
+// Hue->Color: gives every pixel the hue of a target colour, keeping its own
+// saturation and brightness.
+#pragma once
+
+#include <stdint.h>
+
+// Hue in hundredths of a degree: 0 red, 12000 green, 24000 blue.
+constexpr int32_t kHueFullTurn = 36000;
+constexpr int32_t kHueHalfTurn = 18000;
+
+struct HueAnalysis {
+    int32_t hue;         // 0..35999
+    int32_t saturation;  // 0..255
+    int32_t maximum;     // the largest channel, 0..255
+};
+
+struct Rgb {
+    int32_t r;
+    int32_t g;
+    int32_t b;
+};
+
+enum HueMode : int32_t { kHueTranslate = 0, kHueUnite = 1 };
+
+HueAnalysis HueOfColor(int32_t r, int32_t g, int32_t b);
+
+// Moves hue toward target along the shorter way; 0..36000.
+int32_t TranslateHue(int32_t hue, int32_t target);
+
+Rgb ColorFromHue(int32_t hue, int32_t saturation, int32_t maximum);
+
+// The hue of a COLORREF (0x00BBGGRR).
+int32_t TargetHue(uint32_t color);
+
+// Rewrites one row pixel (bytes blue, green, red) in place. level must lie in
+// 0..255; any hueMode other than translate or unite keeps the pixel's hue.
+void HueColorPixel(uint8_t* pixel, int32_t targetHue, int32_t hueMode, int32_t level);

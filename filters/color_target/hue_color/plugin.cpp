@@ -1,0 +1,77 @@
+#include <stddef.h>
+
+#include "filters/color_target/hue_color/hue_color.h"
+#include "frame/option_dialog.h"
+#include "frame/plugin.h"
+
+struct HueColorSettings {
+    int32_t level;             // strength of the final mix, 0..255
+    COLORREF targetColor;      // only its hue is used
+    COLORREF customColors[16]; // the colour picker's custom colours
+    uint16_t hueMode;          // 0 translate, 1 unite
+    uint8_t reserved[2];       // never read or set; saved as it stands
+};
+static_assert(sizeof(HueColorSettings) == 76);
+static_assert(offsetof(HueColorSettings, level) == 0);
+static_assert(offsetof(HueColorSettings, targetColor) == 4);
+static_assert(offsetof(HueColorSettings, customColors) == 8);
+static_assert(offsetof(HueColorSettings, hueMode) == 72);
+static_assert(offsetof(HueColorSettings, reserved) == 74);
+
+static HueColorSettings Settings;
+
+// The run's values: the target hue and the level held within 0..255.
+static int32_t RunTargetHue;
+static int32_t RunLevel;
+
+static void ApplyDefaults() {
+    Settings.level = 255;
+    Settings.targetColor = 0x000080FF;
+    for (COLORREF& custom : Settings.customColors) custom = 0x00808080;
+    Settings.hueMode = kHueTranslate;
+}
+
+static void PrepareRun() {
+    RunTargetHue = TargetHue(Settings.targetColor);
+    // A damaged level beyond 0..255 would overflow the mix and leave the byte range.
+    RunLevel = Settings.level < 0 ? 0 : Settings.level > 255 ? 255 : Settings.level;
+}
+
+static void HueColorRow(int32_t, int32_t width, uint8_t* pixels) {
+    for (int32_t x = 0; x < width; ++x, pixels += 3)
+        HueColorPixel(pixels, RunTargetHue, Settings.hueMode, RunLevel);
+}
+
+static const RadioGroup RadioGroups[] = {
+    {.field = &Settings.hueMode, .fieldBytes = 2, .firstId = 1005, .lastId = 1006},
+};
+
+static const ColorBinding Colors[] = {
+    {.color = &Settings.targetColor, .customColors = Settings.customColors, .swatchId = 1021,
+     .redId = 1013, .greenId = 1014, .blueId = 1007, .buttonId = 1015, .selectGroup = -1,
+     .selectIndex = 0},
+};
+
+static const ScrollBinding Scrolls[] = {
+    {.value = &Settings.level, .barId = 1009, .readoutId = 1010, .minimum = 0, .maximum = 255,
+     .pageDown = 10, .pageUp = 10, .readoutForm = kReadoutValue},
+};
+
+static const DialogDescription Dialog = {
+    .colors = Colors, .colorCount = 1,
+    .radioGroups = RadioGroups, .radioGroupCount = 1,
+    .checkBoxes = nullptr, .checkBoxCount = 0,
+    .scrolls = Scrolls, .scrollCount = 1,
+};
+
+constexpr PluginDescription Plugin = {
+    .titleLimit = 22,
+    .hasOptions = 1,
+    .settingsFileName = "ormel_07.dat",
+    .record = &Settings,
+    .recordSize = sizeof Settings,
+    .applyDefaults = ApplyDefaults,
+    .prepareRun = PrepareRun,
+    .rowStep = HueColorRow,
+    .dialog = &Dialog,
+};
