@@ -1,0 +1,42 @@
+// What the host does differently on Windows and natively; everything else is
+// shared. backend_win32.cpp and backend_native.cpp each implement all of it.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/win32.h"
+
+namespace backend {
+
+// The file name ending of a plug-in module: ".dll" or ".so".
+extern const char* const kPluginSuffix;
+
+// Once at start: standard output in binary mode, no system error boxes.
+void PrepareProcess();
+
+// The folder that holds the running executable.
+std::filesystem::path ExecutableDirectory();
+
+// The per-user settings folder, created when missing, with its trailing
+// separator, as a plug-in prefixes it to its settings file name.
+std::string DefaultSettingsDirectory();
+
+// Text in the ANSI code page that the plug-ins' resource language implies,
+// as UTF-8.
+std::string AnsiToUtf8(const std::string& ansi);
+
+bool StderrIsTerminal();
+
+// A window of the host's that hands every message sent to it to `handler`.
+using MessageHandler = std::function<void(UINT message, WPARAM wParam, LPARAM lParam)>;
+HWND CreateHostWindow(MessageHandler handler);
+void DestroyHostWindow(HWND window);
+
+// From now on every GlobalAlloc of the plug-in fails.
+void FailGlobalAlloc(HMODULE plugin);
+// The plug-in's polls of the Escape key report it down from the Nth on.
+void EscapeDownFromCall(HMODULE plugin, int call);
+
+}  // namespace backend

@@ -1,0 +1,10 @@
+// Failures that end a command with exit status 2: a bad command line, a
+// plug-in that cannot be used, an image file that cannot be read or written.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+struct HostError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};

@@ -1,0 +1,67 @@
+// `info` and `list`: what plug-ins say of themselves.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/backend.h"
+#include "host/commands.h"
+#include "host/host_error.h"
+#include "host/plugin_module.h"
+
+namespace fs = std::filesystem;
+
+static std::string Hex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (const unsigned char byte : bytes) {
+        hex += digits[byte >> 4];
+        hex += digits[byte & 15];
+    }
+    return hex;
+}
+
+int InfoCommand(const std::string& plugin) {
+    const PluginModule module = LoadPlugin(LocatePlugin(plugin));
+    const PluginTitle title = AskTitle(module);
+    std::printf("title %s\ntitle-bytes %s\nhas-options %d\nkind %d\nresult %d\n",
+                backend::AnsiToUtf8(title.bytes).c_str(), Hex(title.bytes).c_str(),
+                int(title.hasOptions), int(title.kind), int(title.result));
+    return 0;
+}
+
+static bool HasPluginSuffix(const fs::path& path) {
+    std::string extension = path.extension().string();
+    std::string suffix = backend::kPluginSuffix;
+    const auto lower = [](std::string& text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+    };
+    lower(extension);
+    lower(suffix);
+    return extension == suffix;
+}
+
+int ListCommand(const std::string& dir) {
+    const fs::path folder = dir.empty() ? backend::ExecutableDirectory() : fs::path(dir);
+    if (!fs::is_directory(folder)) throw HostError(folder.string() + ": not a folder");
+
+    std::vector<fs::path> candidates;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file() && HasPluginSuffix(entry.path())) candidates.push_back(entry.path());
+    std::sort(candidates.begin(), candidates.end(),
+              [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
+
+    for (const fs::path& path : candidates) {
+        try {
+            const PluginModule module = LoadPlugin(path);
+            const PluginTitle title = AskTitle(module);
+            std::printf("%s\t%s\t%d\n", path.filename().string().c_str(),
+                        backend::AnsiToUtf8(title.bytes).c_str(), int(title.hasOptions));
+        } catch (const HostError&) {
+            // Not a plug-in: not listed.
+        }
+    }
+    return 0;
+}
