@@ -25,6 +25,24 @@ function(ormel_compile_resources name rc_file out_var)
   set(${out_var} ${res} PARENT_SCOPE)
 endfunction()
 
+# Natively a module carries its .res bytes between the symbols OrmelResources
+# and OrmelResourcesEnd, where the stand-in's loader finds them.
+function(ormel_embed_resources target res)
+  set(res_asm ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.S)
+  file(WRITE ${res_asm}.in
+    "    .section .rodata\n"
+    "    .balign 4\n"
+    "    .globl OrmelResources\n"
+    "OrmelResources:\n"
+    "    .incbin \"${res}\"\n"
+    "    .globl OrmelResourcesEnd\n"
+    "OrmelResourcesEnd:\n"
+    "    .section .note.GNU-stack,\"\",@progbits\n")
+  configure_file(${res_asm}.in ${res_asm} COPYONLY)
+  set_source_files_properties(${res_asm} PROPERTIES OBJECT_DEPENDS ${res})
+  target_sources(${target} PRIVATE ${res_asm})
+endfunction()
+
 # ormel_add_plugin(ORMEL_NN KERNEL <kernel library> SOURCES <files> [OPTIONS])
 #   Builds ORMEL_NN.dll (Windows) or ORMEL_NN.so (native) from the frame, the
 #   plug-in's own sources, its kernel library, NAME.def and NAME.rc beside them.
@@ -53,19 +71,8 @@ function(ormel_add_plugin name)
                           kernel32 user32 gdi32 comdlg32 gcc)
     set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".dll" OUTPUT_NAME ${name})
   else()
-    set(res_asm ${CMAKE_CURRENT_BINARY_DIR}/${name}_resources.S)
-    file(WRITE ${res_asm}.in
-      "    .section .rodata\n"
-      "    .balign 4\n"
-      "    .globl OrmelResources\n"
-      "OrmelResources:\n"
-      "    .incbin \"${res}\"\n"
-      "    .globl OrmelResourcesEnd\n"
-      "OrmelResourcesEnd:\n"
-      "    .section .note.GNU-stack,\"\",@progbits\n")
-    configure_file(${res_asm}.in ${res_asm} COPYONLY)
-    set_source_files_properties(${res_asm} PROPERTIES OBJECT_DEPENDS ${res})
-    add_library(${name} MODULE ${ARG_SOURCES} ${frame_objects} ${res_asm})
+    add_library(${name} MODULE ${ARG_SOURCES} ${frame_objects})
+    ormel_embed_resources(${name} ${res})
     target_link_libraries(${name} PRIVATE ${ARG_KERNEL} ormel_platform)
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
     set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so" OUTPUT_NAME ${name}
