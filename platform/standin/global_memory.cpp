@@ -1,0 +1,81 @@
+// Global memory blocks. A fixed block's handle is its address; a moveable
+// block's handle is a record of its own, as on Windows, so code that mixes
+// the two up fails here too.
+#include <cstdlib>
+#include <map>
+
+#include "platform/standin/standin.h"
+
+struct StandinGlobal {
+    void* data;
+    bool moveable;
+    int lockCount;
+};
+
+static bool AllocFailure = false;
+
+// Live blocks by their address.
+static std::map<const void*, StandinGlobal*>& Blocks() {
+    static std::map<const void*, StandinGlobal*> blocks;
+    return blocks;
+}
+
+static HGLOBAL HandleOf(StandinGlobal* block) {
+    return block->moveable ? block : static_cast<HGLOBAL>(block->data);
+}
+
+static StandinGlobal* FindBlock(HGLOBAL memory) {
+    const auto fixed = Blocks().find(memory);
+    if (fixed != Blocks().end() && !fixed->second->moveable) return fixed->second;
+    for (const auto& [data, block] : Blocks())
+        if (block == memory && block->moveable) return block;
+    return nullptr;
+}
+
+namespace standin {
+
+void SetGlobalAllocFailure(bool fail) { AllocFailure = fail; }
+
+int LiveGlobalBlocks() { return int(Blocks().size()); }
+
+}  // namespace standin
+
+extern "C" HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
+    if (AllocFailure) return nullptr;
+    // A zero-byte block still needs an address of its own.
+    const SIZE_T size = bytes ? bytes : 1;
+    void* data = (flags & GMEM_ZEROINIT) ? std::calloc(1, size) : std::malloc(size);
+    if (!data) return nullptr;
+    auto* block = new StandinGlobal{data, (flags & GMEM_MOVEABLE) != 0, 0};
+    Blocks().emplace(data, block);
+    return HandleOf(block);
+}
+
+extern "C" LPVOID GlobalLock(HGLOBAL memory) {
+    StandinGlobal* block = FindBlock(memory);
+    if (!block) return nullptr;
+    if (block->moveable) ++block->lockCount;
+    return block->data;
+}
+
+// Nonzero while the block stays locked, as on Windows.
+extern "C" BOOL GlobalUnlock(HGLOBAL memory) {
+    StandinGlobal* block = FindBlock(memory);
+    if (!block || block->lockCount == 0) return FALSE;
+    return --block->lockCount > 0;
+}
+
+extern "C" HGLOBAL GlobalHandle(const void* pointer) {
+    const auto found = Blocks().find(pointer);
+    return found == Blocks().end() ? nullptr : HandleOf(found->second);
+}
+
+// Null when freed; the handle itself when it names no block.
+extern "C" HGLOBAL GlobalFree(HGLOBAL memory) {
+    StandinGlobal* block = FindBlock(memory);
+    if (!block) return memory;
+    Blocks().erase(block->data);
+    std::free(block->data);
+    delete block;
+    return nullptr;
+}
