@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/standin/standin.h"
+
+namespace {
+
+class GlobalMemory : public testing::Test {
+protected:
+    void SetUp() override { liveBefore = standin::LiveGlobalBlocks(); }
+    void TearDown() override {
+        standin::SetGlobalAllocFailure(false);
+        EXPECT_EQ(standin::LiveGlobalBlocks(), liveBefore);
+    }
+    int liveBefore = 0;
+};
+
+TEST_F(GlobalMemory, ZeroInitClearsMemoryThatHeldData) {
+    // Dirty a block of the same size first, so that a reused block shows.
+    constexpr SIZE_T kBytes = 3 * 1000 + 100;
+    HGLOBAL dirty = GlobalAlloc(0, kBytes);
+    ASSERT_NE(dirty, nullptr);
+    std::memset(GlobalLock(dirty), 0xAB, kBytes);
+    GlobalFree(dirty);
+
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kBytes);
+    ASSERT_NE(memory, nullptr);
+    const auto* bytes = static_cast<const uint8_t*>(GlobalLock(memory));
+    ASSERT_NE(bytes, nullptr);
+    for (SIZE_T i = 0; i < kBytes; ++i) ASSERT_EQ(bytes[i], 0) << i;
+    GlobalUnlock(memory);
+    EXPECT_EQ(GlobalFree(memory), nullptr);
+}
+
+TEST_F(GlobalMemory, MoveableBlocksHaveAHandleOfTheirOwn) {
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 100);
+    ASSERT_NE(memory, nullptr);
+    EXPECT_EQ(standin::LiveGlobalBlocks(), liveBefore + 1);
+    void* pointer = GlobalLock(memory);
+    ASSERT_NE(pointer, nullptr);
+    EXPECT_NE(static_cast<void*>(memory), pointer);
+    EXPECT_EQ(GlobalLock(memory), pointer);
+    EXPECT_EQ(GlobalHandle(pointer), memory);
+    // Locked twice: the first unlock leaves it locked, the second does not.
+    EXPECT_TRUE(GlobalUnlock(memory));
+    EXPECT_FALSE(GlobalUnlock(memory));
+    EXPECT_FALSE(GlobalUnlock(memory));
+
+    EXPECT_EQ(GlobalFree(GlobalHandle(pointer)), nullptr);
+    EXPECT_EQ(standin::LiveGlobalBlocks(), liveBefore);
+    EXPECT_EQ(GlobalLock(memory), nullptr);
+    EXPECT_EQ(GlobalHandle(pointer), nullptr);
+    EXPECT_EQ(GlobalFree(memory), memory);  // freed already: handed back
+}
+
+TEST_F(GlobalMemory, FixedBlocksAreTheirOwnHandle) {
+    HGLOBAL memory = GlobalAlloc(GMEM_ZEROINIT, 16);
+    ASSERT_NE(memory, nullptr);
+    EXPECT_EQ(GlobalLock(memory), static_cast<void*>(memory));
+    EXPECT_EQ(GlobalHandle(memory), memory);
+    EXPECT_FALSE(GlobalUnlock(memory));
+    EXPECT_EQ(GlobalFree(memory), nullptr);
+}
+
+TEST_F(GlobalMemory, UnknownHandlesAndPointersNameNothing) {
+    int local = 0;
+    EXPECT_EQ(GlobalLock(nullptr), nullptr);
+    EXPECT_EQ(GlobalLock(reinterpret_cast<HGLOBAL>(&local)), nullptr);
+    EXPECT_EQ(GlobalHandle(&local), nullptr);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, 64);
+    const auto* start = static_cast<const uint8_t*>(GlobalLock(memory));
+    EXPECT_EQ(GlobalHandle(start + 1), nullptr);  // only the block's start names it
+    GlobalUnlock(memory);
+    GlobalFree(memory);
+}
+
+TEST_F(GlobalMemory, FailureSwitchRefusesEveryAllocationUntilCleared) {
+    standin::SetGlobalAllocFailure(true);
+    EXPECT_EQ(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 100), nullptr);
+    EXPECT_EQ(GlobalAlloc(0, 1), nullptr);
+    EXPECT_EQ(standin::LiveGlobalBlocks(), liveBefore);
+    standin::SetGlobalAllocFailure(false);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 100);
+    EXPECT_NE(memory, nullptr);
+    GlobalFree(memory);
+}
+
+TEST_F(GlobalMemory, TakesEverySizeARowBufferCanHave) {
+    for (SIZE_T bytes : {SIZE_T(0), SIZE_T(INT32_MAX)}) {
+        SCOPED_TRACE(bytes);
+        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+        ASSERT_NE(memory, nullptr);
+        auto* data = static_cast<uint8_t*>(GlobalLock(memory));
+        ASSERT_NE(data, nullptr);
+        if (bytes) {
+            EXPECT_EQ(data[bytes - 1], 0);
+            data[bytes - 1] = 1;
+        }
+        GlobalUnlock(memory);
+        GlobalFree(memory);
+    }
+}
+
+}  // namespace
