@@ -17,9 +17,9 @@ constexpr uint32_t kImportDescriptorSize = 20;
 constexpr uint32_t kExportDirectorySize = 40;
 constexpr uint32_t kImportByOrdinal = 0x80000000;
 
-std::string Hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%x", value);
+std::string Hex(uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
     return text;
 }
 
@@ -32,13 +32,14 @@ void RequireStored(std::span<const uint8_t> bytes, uint64_t offset, uint64_t siz
     Require(offset + size <= bytes.size(), what + " lies beyond the end of the file");
 }
 
+// The field readers build their message only when they fail: they run often.
 uint16_t U16(std::span<const uint8_t> bytes, uint64_t offset) {
-    RequireStored(bytes, offset, 2, "a 16-bit field at " + Hex(offset));
+    if (offset + 2 > bytes.size()) RequireStored(bytes, offset, 2, "a 16-bit field at " + Hex(offset));
     return uint16_t(bytes[offset] | bytes[offset + 1] << 8);
 }
 
 uint32_t U32(std::span<const uint8_t> bytes, uint64_t offset) {
-    RequireStored(bytes, offset, 4, "a 32-bit field at " + Hex(offset));
+    if (offset + 4 > bytes.size()) RequireStored(bytes, offset, 4, "a 32-bit field at " + Hex(offset));
     return uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8 |
            uint32_t(bytes[offset + 2]) << 16 | uint32_t(bytes[offset + 3]) << 24;
 }
