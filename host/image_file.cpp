@@ -53,7 +53,8 @@ static const char* FormatName(ImageFormat format) {
 Image ReadImage(const fs::path& path) {
     const ImageFormat format = ImageFormatOf(path);
     std::ifstream file(path, std::ios::binary);
-    if (!file) throw HostError(path.string() + ": cannot open");
+    if (!file)
+        throw HostError(path.string() + (fs::exists(path) ? ": cannot open" : ": no such file"));
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file),
                                      std::istreambuf_iterator<char>()};
     if (file.bad()) throw HostError(path.string() + ": cannot read");

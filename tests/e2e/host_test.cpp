@@ -1,0 +1,412 @@
+// ormel-host as users run it: a separate process on real files, with an
+// environment of the test's own so that no locale or settings folder of the
+// machine leaks in.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "filters/tone/color_characterize/characterize.h"
+#include "filters/tone/posterize/posterize.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct HostResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::set<std::string> FilesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Pixels as stb holds them: red, green, blue, alpha interleaved, `channels`
+// per pixel (1 grey, 2 grey and alpha, 3 RGB, 4 RGBA).
+struct Picture {
+    int width;
+    int height;
+    int channels;
+    std::vector<uint8_t> bytes;
+};
+
+// Corner cases of the kernel first, then a fixed pseudo-random sequence.
+Picture MakePicture(int width, int height, int channels) {
+    static const uint8_t leading[] = {0,   0,   0,   255, 255, 255, 127, 127, 127, 200, 100,
+                                      50,  10,  20,  30,  100, 127, 154, 127, 127, 128, 255,
+                                      0,   0,   99,  100, 101, 64,  64,  64,  191, 191, 191};
+    Picture picture{width, height, channels, std::vector<uint8_t>(size_t(width * height * channels))};
+    uint32_t seed = 12345;
+    for (size_t i = 0; i < picture.bytes.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        picture.bytes[i] = i < sizeof leading ? leading[i] : uint8_t(seed >> 16);
+    }
+    return picture;
+}
+
+void SavePicture(const Picture& picture, const fs::path& path) {
+    const std::string extension = path.extension().string();
+    if (extension == ".ppm") {
+        WriteFile(path, "P6\n" + std::to_string(picture.width) + " " +
+                            std::to_string(picture.height) + "\n255\n" +
+                            std::string(picture.bytes.begin(), picture.bytes.end()));
+    } else if (extension == ".bmp") {
+        ASSERT_TRUE(stbi_write_bmp(path.c_str(), picture.width, picture.height, picture.channels,
+                                   picture.bytes.data()));
+    } else {
+        ASSERT_TRUE(stbi_write_png(path.c_str(), picture.width, picture.height, picture.channels,
+                                   picture.bytes.data(), picture.width * picture.channels));
+    }
+}
+
+Picture LoadPicture(const fs::path& path) {
+    Picture picture{};
+    stbi_uc* data = stbi_load(path.c_str(), &picture.width, &picture.height, &picture.channels, 0);
+    if (!data) return picture;
+    picture.bytes.assign(data, data + picture.width * picture.height * picture.channels);
+    stbi_image_free(data);
+    return picture;
+}
+
+// Red, green, blue of pixel i of a picture of any channel count.
+std::array<uint8_t, 3> RgbOf(const Picture& picture, int i) {
+    const uint8_t* pixel = &picture.bytes[size_t(i * picture.channels)];
+    if (picture.channels < 3) return {pixel[0], pixel[0], pixel[0]};
+    return {pixel[0], pixel[1], pixel[2]};
+}
+
+int AlphaOf(const Picture& picture, int i) {
+    if (picture.channels == 2 || picture.channels == 4)
+        return picture.bytes[size_t(i * picture.channels + picture.channels - 1)];
+    return -1;
+}
+
+class HostTest : public testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("ormel_e2e_" + std::to_string(getpid()) + "_" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        work = root / "work";
+        fs::create_directories(work);
+        fs::create_directories(root / "streams");
+    }
+
+    void TearDown() override { fs::remove_all(root); }
+
+    // Runs ormel-host in `work` with HOME inside the test's folder and
+    // `environment` added.
+    HostResult Host(const std::vector<std::string>& arguments,
+                    std::vector<std::string> environment = {"LANG=C"}) {
+        std::vector<std::string> words = {ORMEL_HOST};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        environment.push_back("HOME=" + (root / "home").string());
+        std::vector<char*> argv, envp;
+        for (std::string& word : words) argv.push_back(word.data());
+        for (std::string& entry : environment) envp.push_back(entry.data());
+        argv.push_back(nullptr);
+        envp.push_back(nullptr);
+
+        const fs::path outPath = root / "streams" / "out";
+        const fs::path errPath = root / "streams" / "err";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, work.c_str());
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, ORMEL_HOST, &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return {-1, "", "spawn failed"};
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(outPath), ReadFile(errPath)};
+    }
+
+    fs::path root;
+    fs::path work;
+};
+
+// One line on stderr that says who speaks.
+void ExpectOneErrorLine(const std::string& err) {
+    EXPECT_EQ(err.rfind("ormel-host: ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err.back(), '\n') << err;
+}
+
+struct FormatCase {
+    const char* input;
+    int inputChannels;
+    const char* output;
+    int outputChannels;
+};
+
+TEST_F(HostTest, RunGivesTheKernelsBytesAndKeepsAlpha) {
+    const FormatCase cases[] = {
+        {"in.png", 4, "out.png", 4},
+        {"in.png", 4, "out.bmp", 4},
+        {"in.png", 4, "out.ppm", 3},  // PPM cannot hold alpha
+        {"in.bmp", 3, "out.png", 3},
+        {"in.ppm", 3, "out.ppm", 3},
+        {"in.png", 1, "out.png", 3},  // grey goes out as RGB
+        {"in.png", 2, "out.bmp", 4},
+        {"IN.PNG", 3, "OUT.Bmp", 3},
+    };
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(std::string(c.input) + "/" + std::to_string(c.inputChannels) + " -> " + c.output);
+        // An odd width gives BMP rows their padding.
+        const Picture input = MakePicture(7, 5, c.inputChannels);
+        SavePicture(input, work / c.input);
+        fs::remove(work / c.output);
+
+        const HostResult run = Host({"run", "ORMEL_01", c.input, c.output});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "");
+        const Picture output = LoadPicture(work / c.output);
+        ASSERT_EQ(output.width, input.width);
+        ASSERT_EQ(output.height, input.height);
+        ASSERT_EQ(output.channels, c.outputChannels);
+        for (int i = 0; i < input.width * input.height; ++i) {
+            const std::array<uint8_t, 3> rgb = RgbOf(input, i);
+            const uint8_t bgr[3] = {rgb[2], rgb[1], rgb[0]};
+            uint8_t expected[3];
+            CharacterizePixel(bgr, expected);
+            const std::array<uint8_t, 3> got = RgbOf(output, i);
+            ASSERT_EQ(got, (std::array<uint8_t, 3>{expected[2], expected[1], expected[0]})) << "pixel " << i;
+            if (c.outputChannels == 4) {
+                ASSERT_EQ(AlphaOf(output, i), AlphaOf(input, i)) << "pixel " << i;
+            }
+        }
+        EXPECT_EQ(FilesIn(work), (std::set<std::string>{c.input, c.output}));
+        fs::remove(work / c.input);
+        fs::remove(work / c.output);
+    }
+}
+
+TEST_F(HostTest, TraceOfATinyImageIsEveryCallInOrder) {
+    // Height 6: progress before rows 0 and 5 (6 x 100 / 5 rows done = 83).
+    const std::string expected =
+        "progress 3 0\n"
+        "getRow 0 0 1 -1\nputRow 0 0 1 -1\n"
+        "getRow 1 0 1 -1\nputRow 1 0 1 -1\n"
+        "getRow 2 0 1 -1\nputRow 2 0 1 -1\n"
+        "getRow 3 0 1 -1\nputRow 3 0 1 -1\n"
+        "getRow 4 0 1 -1\nputRow 4 0 1 -1\n"
+        "progress 3 83\n"
+        "getRow 5 0 1 -1\nputRow 5 0 1 -1\n"
+        "progress 0 0\n"
+        "result 1\n";
+    SavePicture(MakePicture(2, 6, 3), work / "in.png");
+
+    const HostResult toFile = Host({"run", "ORMEL_01", "in.png", "a.png", "--trace", "trace.txt"});
+    ASSERT_EQ(toFile.status, 0) << toFile.err;
+    EXPECT_EQ(ReadFile(work / "trace.txt"), expected);
+    EXPECT_EQ(toFile.out, "");
+
+    // A plug-in that never polls the keyboard runs the same with Escape down.
+    const HostResult toStdout =
+        Host({"run", "--escape-after", "1", "ORMEL_01", "in.png", "b.png", "--trace", "-"});
+    ASSERT_EQ(toStdout.status, 0) << toStdout.err;
+    EXPECT_EQ(toStdout.out, expected);
+    EXPECT_EQ(ReadFile(work / "a.png"), ReadFile(work / "b.png"));
+}
+
+TEST_F(HostTest, CallbacksCopyOnlyWhatLiesInsideTheImage) {
+    // 4 x 2; pixel i is red 10i + 1, green 10i + 2, blue 10i + 3.
+    Picture input{4, 2, 3, {}};
+    for (int i = 0; i < 8; ++i)
+        input.bytes.insert(input.bytes.end(), {uint8_t(10 * i + 1), uint8_t(10 * i + 2), uint8_t(10 * i + 3)});
+    SavePicture(input, work / "in.ppm");
+
+    const HostResult run = Host({"run", PROBE_PLUGIN, "in.ppm", "out.ppm", "--trace", "-"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "progress 3 -5\n"
+              "getRow -1 0 3 -1\ngetRow 2 0 3 -1\ngetRow 0 4 7 -1\ngetRow 0 2 1 -1\n"
+              "getRow 0 0 3 -1\ngetRow 1 -2 1 -1\nputRow 0 0 3 -1\n"
+              "putRow 1 2 9 -1\nputRow -1 0 3 -1\nputRow 2 0 3 5\n"
+              "result 1\n");
+    // Row 0: two pixels the probe's buffer held from the start, then row 1's
+    // first two pixels. Row 1: its own first two, then the probe's marks
+    // (blue, green, red = 1, 2, 3 and 4, 5, 6).
+    const std::vector<uint8_t> expected = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 41, 42, 43, 51, 52, 53,
+                                           41,   42,   43,   51,   52,   53,   3,  2,  1,  6,  5,  4};
+    EXPECT_EQ(LoadPicture(work / "out.ppm").bytes, expected);
+}
+
+TEST_F(HostTest, FailedAllocationEndsWithStatusThreeAndNoOutput) {
+    SavePicture(MakePicture(4, 3, 3), work / "in.png");
+    const HostResult run =
+        Host({"run", "ORMEL_01", "in.png", "out.png", "--fail-alloc", "--trace", "trace.txt"});
+    EXPECT_EQ(run.status, 3);
+    ExpectOneErrorLine(run.err);
+    EXPECT_EQ(ReadFile(work / "trace.txt"), "result 0\n");
+    EXPECT_EQ(FilesIn(work), (std::set<std::string>{"in.png", "trace.txt"}));
+}
+
+TEST_F(HostTest, ErrorsEndWithStatusTwoAndLeaveNoFileBehind) {
+    SavePicture(MakePicture(3, 2, 3), work / "in.png");
+    const std::string png = ReadFile(work / "in.png");
+    WriteFile(work / "in.gif", png);
+    WriteFile(work / "png_inside.bmp", png);
+    WriteFile(work / "cut.png", png.substr(0, 40));
+    WriteFile(work / "junk.so", "not a shared object\n");
+    fs::create_directory(work / "taken.png");
+    const std::set<std::string> before = FilesIn(work);
+
+    const std::vector<std::vector<std::string>> cases = {
+        {"run", "ORMEL_99", "in.png", "out.png"},
+        {"run", (work / "junk.so").string(), "in.png", "out.png"},
+        {"run", HALF_PLUGIN, "in.png", "out.png"},
+        {"info", "ORMEL_99"},
+        {"info", HALF_PLUGIN},
+        {"run", "ORMEL_01", "missing.png", "out.png"},
+        {"run", "ORMEL_01", "cut.png", "out.png"},
+        {"run", "ORMEL_01", "png_inside.bmp", "out.png"},
+        {"run", "ORMEL_01", "in.gif", "out.png"},
+        {"run", "ORMEL_01", "in.png", "out.tif"},
+        {"run", "ORMEL_01", "in.png", "missing/out.png"},
+        {"run", "ORMEL_01", "in.png", "taken.png"},
+        {"run", "ORMEL_01", "in.png", "out.png", "--trace", "missing/trace.txt"},
+        {"run", "ORMEL_01", "in.png"},
+        {"run", "ORMEL_01", "in.png", "out.png", "extra.png"},
+        {"run", "ORMEL_01", "in.png", "out.png", "--frobnicate"},
+        {"run", "ORMEL_01", "in.png", "out.png", "--escape-after", "0"},
+        {"run", "ORMEL_01", "in.png", "out.png", "--escape-after", "2x"},
+        {"run", "ORMEL_01", "in.png", "out.png", "--trace"},
+        {"list", "missing"},
+        {"apply", "ORMEL_01"},
+        {},
+    };
+    for (const std::vector<std::string>& arguments : cases) {
+        std::string line;
+        for (const std::string& word : arguments) line += " " + word;
+        SCOPED_TRACE("ormel-host" + line);
+        const HostResult run = Host(arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        ExpectOneErrorLine(run.err);
+        EXPECT_EQ(FilesIn(work), before);
+        EXPECT_TRUE(fs::is_empty(work / "taken.png"));
+    }
+}
+
+TEST_F(HostTest, InfoReportsTheTitleInTheResourceLanguage) {
+    struct InfoCase {
+        std::string language;
+        std::string plugin;
+        std::string expected;
+    };
+    const InfoCase cases[] = {
+        {"LANG=C", "ORMEL_01",
+         "title Color Characterize\ntitle-bytes 436f6c6f7220436861726163746572697a65\n"
+         "has-options 0\nkind 10\nresult 1\n"},
+        // The Japanese title in code page 932, as iconv gives it.
+        {"LANG=ja_JP.UTF-8", "ORMEL_01",
+         "title 色特徴抽出\ntitle-bytes 904693c192a5928a8f6f\nhas-options 0\nkind 10\nresult 1\n"},
+        {"LANG=en_GB.UTF-8", ORMEL_04_PATH,
+         "title Posterize\ntitle-bytes 506f73746572697a65\nhas-options 1\nkind 10\nresult 1\n"},
+    };
+    for (const InfoCase& c : cases) {
+        SCOPED_TRACE(c.language + " " + c.plugin);
+        const HostResult info = Host({"info", c.plugin}, {c.language});
+        EXPECT_EQ(info.status, 0) << info.err;
+        EXPECT_EQ(info.out, c.expected);
+    }
+}
+
+TEST_F(HostTest, ListShowsThePluginsOfAFolderByFileName) {
+    const fs::path folder = work / "plugins";
+    fs::create_directory(folder);
+    fs::copy_file(ORMEL_04_PATH, folder / "ORMEL_04.so");
+    fs::copy_file(ORMEL_01_PATH, folder / "ORMEL_01.so");
+    fs::copy_file(HALF_PLUGIN, folder / "half.so");
+    WriteFile(folder / "junk.so", "not a shared object\n");
+    WriteFile(folder / "notes.txt", "ORMEL\n");
+
+    const HostResult list = Host({"list", "plugins"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "ORMEL_01.so\tColor Characterize\t0\nORMEL_04.so\tPosterize\t1\n");
+    EXPECT_EQ(list.err, "");
+}
+
+TEST_F(HostTest, SettingsFolderReachesThePluginAsGiven) {
+    struct SettingsCase {
+        const char* what;
+        std::vector<std::string> options;
+        std::vector<std::string> environment;
+        fs::path recordFile;
+    };
+    const SettingsCase cases[] = {
+        {"--settings-dir, prefixed unchanged", {"--settings-dir", "prefix-"}, {},
+         "prefix-ormel_04.dat"},
+        {"XDG_CONFIG_HOME", {}, {"XDG_CONFIG_HOME=" + (root / "xdg").string()},
+         root / "xdg" / "ormel" / "ormel_04.dat"},
+        {"HOME", {}, {"XDG_CONFIG_HOME="}, root / "home" / ".config" / "ormel" / "ormel_04.dat"},
+    };
+    // Two levels per channel instead of the default four.
+    const std::string twoLevels(8, '\0');
+    uint8_t table[256];
+    PosterizeTable(PosterizeLevelsFor(0), table);
+    const Picture input = MakePicture(5, 4, 3);
+    SavePicture(input, work / "in.png");
+
+    for (const SettingsCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path record = work / c.recordFile;
+        fs::create_directories(record.parent_path());
+        WriteFile(record, twoLevels);
+        std::vector<std::string> arguments = {"run", "ORMEL_04", "in.png", "out.png"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        std::vector<std::string> environment = c.environment;
+        environment.push_back("LANG=C");
+
+        const HostResult run = Host(arguments, environment);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Picture output = LoadPicture(work / "out.png");
+        ASSERT_EQ(output.bytes.size(), input.bytes.size());
+        for (size_t i = 0; i < input.bytes.size(); ++i)
+            ASSERT_EQ(output.bytes[i], table[input.bytes[i]]) << "byte " << i;
+        fs::remove(record);
+        fs::remove(work / "out.png");
+    }
+}
+
+TEST_F(HostTest, MissingDefaultSettingsFolderIsCreated) {
+    SavePicture(MakePicture(2, 2, 3), work / "in.png");
+    const fs::path config = root / "fresh";
+    const HostResult run =
+        Host({"run", "ORMEL_04", "in.png", "out.png"}, {"LANG=C", "XDG_CONFIG_HOME=" + config.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_directory(config / "ormel"));
+}
+
+}  // namespace
