@@ -1,0 +1,77 @@
+// Per-row cost of the kernels, over one row of varied pixels.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "filters/color_target/hue_color/hue_color.h"
+#include "filters/tone/color_characterize/characterize.h"
+#include "filters/tone/posterize/posterize.h"
+
+namespace {
+
+constexpr int kWidth = 4096;
+
+std::vector<uint8_t> SampleRow() {
+    std::vector<uint8_t> row(kWidth * 3);
+    uint32_t x = 12345;
+    for (uint8_t& byte : row) {
+        x = x * 1103515245u + 12345u;
+        byte = uint8_t(x >> 16);
+    }
+    return row;
+}
+
+void CharacterizeDirect(benchmark::State& state) {
+    const std::vector<uint8_t> source = SampleRow();
+    std::vector<uint8_t> row = source;
+    for (auto _ : state) {
+        row = source;
+        for (int x = 0; x < kWidth; ++x) CharacterizePixel(&row[x * 3], &row[x * 3]);
+        benchmark::DoNotOptimize(row.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth);
+}
+BENCHMARK(CharacterizeDirect);
+
+void CharacterizeTables(benchmark::State& state) {
+    const std::vector<uint8_t> source = SampleRow();
+    std::vector<uint8_t> row = source;
+    for (auto _ : state) {
+        row = source;
+        CharacterizeRow(kWidth, row.data());
+        benchmark::DoNotOptimize(row.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth);
+}
+BENCHMARK(CharacterizeTables);
+
+void PosterizeByTable(benchmark::State& state) {
+    const std::vector<uint8_t> source = SampleRow();
+    std::vector<uint8_t> row = source;
+    uint8_t table[256];
+    PosterizeTable(PosterizeLevelsFor(2), table);
+    for (auto _ : state) {
+        row = source;
+        for (uint8_t& byte : row) byte = table[byte];
+        benchmark::DoNotOptimize(row.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth);
+}
+BENCHMARK(PosterizeByTable);
+
+void HueColorTranslate(benchmark::State& state) {
+    const std::vector<uint8_t> source = SampleRow();
+    std::vector<uint8_t> row = source;
+    const int32_t target = TargetHue(0x000080FF);
+    for (auto _ : state) {
+        row = source;
+        for (int x = 0; x < kWidth; ++x) HueColorPixel(&row[x * 3], target, kHueTranslate, 255);
+        benchmark::DoNotOptimize(row.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth);
+}
+BENCHMARK(HueColorTranslate);
+
+}  // namespace
+
+BENCHMARK_MAIN();
