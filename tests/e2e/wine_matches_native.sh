@@ -1,0 +1,90 @@
+#!/bin/bash
+# The Windows build under Wine gives the native build's bytes: the same sample
+# picture, the same output image and trace from every plug-in, the same titles
+# in English and Japanese, the same failures.
+# Usage: wine_matches_native.sh NATIVE_BIN WIN32_BIN WINEPREFIX WORK_DIR
+set -euo pipefail
+
+native_bin=$1
+win32_bin=$2
+export WINEPREFIX=$3
+work=$4
+export WINEDEBUG=-all
+unset LC_ALL LC_MESSAGES
+export LANG=C
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+for file in ormel-host.exe ormel-sample.exe; do
+    [[ -f $win32_bin/$file ]] || fail "$win32_bin/$file is missing: build the win32 preset first"
+done
+locale -a | grep -qix 'ja_JP.utf-\?8' || fail "the ja_JP.UTF-8 locale is missing: generate it first"
+
+native() { "$native_bin/ormel-host" "$@"; }
+windows() { wine "$win32_bin/ormel-host.exe" "$@"; }
+same() { cmp "$1" "$2" || fail "$3"; }
+
+rm -rf "$work"
+mkdir -p "$work/settings"
+cd "$work"
+
+# The sample picture, at its default size and at an odd one.
+"$native_bin/ormel-sample" sample.png
+wine "$win32_bin/ormel-sample.exe" sample.wine.png
+same sample.png sample.wine.png "ormel-sample writes other bytes under Wine"
+"$native_bin/ormel-sample" odd.ppm 37 23
+wine "$win32_bin/ormel-sample.exe" odd.wine.ppm 37 23
+same odd.ppm odd.wine.ppm "ormel-sample writes other bytes under Wine at 37 x 23"
+
+# The same plug-ins with the same titles beside either host.
+native list | sed 's/\.so\t/\t/' > list.native
+windows list | sed 's/\.dll\t/\t/' > list.wine
+[[ -s list.native ]] || fail "no plug-ins beside $native_bin/ormel-host"
+same list.native list.wine "ormel-host list differs under Wine"
+
+# Every plug-in, with its defaults, on the sample picture; Color
+# Characterize also from PPM to BMP and PPM.
+run_both() {
+    local plugin=$1 input=$2 output=$3
+    native run "$plugin" "$input" "native.$output" --settings-dir settings/ --trace "native.$output.trace"
+    windows run "$plugin" "$input" "wine.$output" --settings-dir settings/ --trace "wine.$output.trace"
+    same "native.$output" "wine.$output" "$plugin: $input -> $output differs under Wine"
+    same "native.$output.trace" "wine.$output.trace" "$plugin: the trace of $input -> $output differs under Wine"
+}
+while IFS=$'\t' read -r plugin _; do
+    run_both "$plugin" sample.png "$plugin.png"
+done < list.native
+run_both ORMEL_01 odd.ppm odd.bmp
+run_both ORMEL_01 odd.ppm odd.ppm
+
+# Titles in the resource language, as the bytes of its ANSI code page.
+for language in C ja_JP.UTF-8; do
+    LANG=$language native info ORMEL_01 > "info.$language.native"
+    LANG=$language windows info ORMEL_01 > "info.$language.wine"
+    same "info.$language.native" "info.$language.wine" "info in LANG=$language differs under Wine"
+done
+grep -qx 'title Color Characterize' info.C.wine || fail "no English title under Wine"
+grep -qx 'title-bytes 904693c192a5928a8f6f' info.ja_JP.UTF-8.wine ||
+    fail "no Shift-JIS title under Wine"
+
+# Failed allocation: status 3, only the result traced, no output.
+status=0
+windows run ORMEL_01 sample.png failed.png --fail-alloc --trace failed.trace 2> failed.err || status=$?
+[[ $status == 3 ]] || fail "--fail-alloc under Wine ends with status $status, not 3"
+[[ $(cat failed.trace) == "result 0" ]] || fail "--fail-alloc under Wine traces: $(cat failed.trace)"
+[[ ! -e failed.png ]] || fail "--fail-alloc under Wine leaves failed.png"
+
+# A file that is no plug-in, and one that does not exist: status 2, one line.
+echo "not a DLL" > junk.dll
+for plugin in ./junk.dll ORMEL_99; do
+    status=0
+    windows run "$plugin" sample.png refused.png 2> refused.err || status=$?
+    [[ $status == 2 ]] || fail "$plugin under Wine ends with status $status, not 2"
+    [[ $(wc -l < refused.err) == 1 ]] || fail "$plugin under Wine: $(cat refused.err)"
+    [[ ! -e refused.png ]] || fail "$plugin under Wine leaves refused.png"
+done
+
+echo "Wine matches native"
