@@ -28,10 +28,9 @@ PluginModule LoadPlugin(const fs::path& path) {
     const std::string absolute = fs::absolute(path).string();
     ModuleHandle module(LoadLibraryA(absolute.c_str()));
     if (!module) throw HostError(path.string() + ": not a plug-in (it does not load)");
-    PluginModule plugin{path, std::move(module), nullptr, nullptr, nullptr};
+    PluginModule plugin{path, std::move(module), nullptr, nullptr};
     plugin.getTitle = Export<decltype(plugin.getTitle)>(plugin.module.get(), "FilterGetTitle");
     plugin.proc = Export<decltype(plugin.proc)>(plugin.module.get(), "FilterProc");
-    plugin.option = Export<decltype(plugin.option)>(plugin.module.get(), "FilterOption");
     if (!plugin.getTitle) throw HostError(path.string() + ": not a plug-in (no FilterGetTitle)");
     if (!plugin.proc) throw HostError(path.string() + ": not a plug-in (no FilterProc)");
     return plugin;

@@ -18,8 +18,6 @@ struct PluginModule {
     ModuleHandle module;
     decltype(&FilterGetTitle) getTitle;
     decltype(&FilterProc) proc;
-    // Null for a plug-in without options.
-    decltype(&FilterOption) option;
 };
 
 // What FilterGetTitle reported.
