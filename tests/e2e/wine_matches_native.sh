@@ -24,7 +24,8 @@ done
 locale -a | grep -qix 'ja_JP.utf-\?8' || fail "the ja_JP.UTF-8 locale is missing: generate it first"
 
 native() { "$native_bin/ormel-host" "$@"; }
-windows() { wine "$win32_bin/ormel-host.exe" "$@"; }
+# Wine must not read the list that the loop below is reading.
+windows() { wine "$win32_bin/ormel-host.exe" "$@" < /dev/null; }
 same() { cmp "$1" "$2" || fail "$3"; }
 
 rm -rf "$work"
@@ -45,17 +46,20 @@ windows list | sed 's/\.dll\t/\t/' > list.wine
 [[ -s list.native ]] || fail "no plug-ins beside $native_bin/ormel-host"
 same list.native list.wine "ormel-host list differs under Wine"
 
-# Every plug-in, with its defaults, on the sample picture; Color
-# Characterize also from PPM to BMP and PPM.
+# Every plug-in, with its defaults, on the sample picture, and stopped by
+# Escape from the second poll on where it polls; Color Characterize also from
+# PPM to BMP and PPM.
 run_both() {
     local plugin=$1 input=$2 output=$3
-    native run "$plugin" "$input" "native.$output" --settings-dir settings/ --trace "native.$output.trace"
-    windows run "$plugin" "$input" "wine.$output" --settings-dir settings/ --trace "wine.$output.trace"
-    same "native.$output" "wine.$output" "$plugin: $input -> $output differs under Wine"
-    same "native.$output.trace" "wine.$output.trace" "$plugin: the trace of $input -> $output differs under Wine"
+    shift 3
+    native run "$plugin" "$input" "native.$output" --settings-dir settings/ --trace "native.$output.trace" "$@"
+    windows run "$plugin" "$input" "wine.$output" --settings-dir settings/ --trace "wine.$output.trace" "$@"
+    same "native.$output" "wine.$output" "$plugin $*: $input -> $output differs under Wine"
+    same "native.$output.trace" "wine.$output.trace" "$plugin $*: the trace of $input -> $output differs under Wine"
 }
 while IFS=$'\t' read -r plugin _; do
     run_both "$plugin" sample.png "$plugin.png"
+    run_both "$plugin" sample.png "$plugin.escape.png" --escape-after 2
 done < list.native
 run_both ORMEL_01 odd.ppm odd.bmp
 run_both ORMEL_01 odd.ppm odd.ppm
