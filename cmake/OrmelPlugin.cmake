@@ -66,7 +66,7 @@ function(ormel_add_plugin name)
     target_link_options(${name} PRIVATE
       -nostdlib -nostartfiles -static-libgcc
       -Wl,--entry,__DllMainCRTStartup@12 -Wl,--enable-stdcall-fixup
-      -Wl,--no-seh -Wl,--dynamicbase -Wl,--nxcompat)
+      -Wl,--no-seh -Wl,--dynamicbase -Wl,--nxcompat -Wl,--no-insert-timestamp)
     target_link_libraries(${name} PRIVATE ${ARG_KERNEL} ormel_freestanding
                           kernel32 user32 gdi32 comdlg32 gcc)
     set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".dll" OUTPUT_NAME ${name})

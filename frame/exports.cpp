@@ -1,6 +1,5 @@
 #include "frame/host_contract.h"
 #include "frame/plugin.h"
-#include "frame/settings.h"
 
 HINSTANCE ModuleInstance;
 
@@ -20,7 +19,7 @@ ORMEL_EXPORT int32_t ORMEL_CDECL FilterGetTitle(int32_t, char* title, int32_t* h
 ORMEL_EXPORT int32_t ORMEL_CDECL FilterProc(HWND progressWindow, const ImageExtent* extent,
                                             RowProc* putRow, RowProc* getRow,
                                             const char* settingsDir) {
-    if (Plugin.settingsFileName) LoadSettings(settingsDir);
+    if (Plugin.loadSettings) Plugin.loadSettings(settingsDir);
     if (Plugin.prepareRun) Plugin.prepareRun();
     return RowDriver(progressWindow, extent, putRow, getRow, Plugin.rowStep);
 }

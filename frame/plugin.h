@@ -12,6 +12,9 @@ struct PluginDescription {
     int32_t hasOptions;
     // The settings file (DLL name in lower case plus ".dat"), or null.
     const char* settingsFileName;
+    // LoadSettings for a plug-in with settings, else null; a plug-in without
+    // settings then links none of the file code.
+    int32_t (*loadSettings)(const char* settingsDir);
     // The module-level SettingsRecord and its length in bytes.
     void* record;
     int32_t recordSize;

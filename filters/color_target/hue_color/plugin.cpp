@@ -3,6 +3,7 @@
 #include "filters/color_target/hue_color/hue_color.h"
 #include "frame/option_dialog.h"
 #include "frame/plugin.h"
+#include "frame/settings.h"
 
 struct HueColorSettings {
     int32_t level;             // strength of the final mix, 0..255
@@ -68,6 +69,7 @@ constexpr PluginDescription Plugin = {
     .titleLimit = 22,
     .hasOptions = 1,
     .settingsFileName = "ormel_07.dat",
+    .loadSettings = LoadSettings,
     .record = &Settings,
     .recordSize = sizeof Settings,
     .applyDefaults = ApplyDefaults,

@@ -9,6 +9,7 @@ constexpr PluginDescription Plugin = {
     .titleLimit = 24,
     .hasOptions = 0,
     .settingsFileName = nullptr,
+    .loadSettings = nullptr,
     .record = nullptr,
     .recordSize = 0,
     .applyDefaults = nullptr,

@@ -3,6 +3,7 @@
 #include "filters/tone/posterize/posterize.h"
 #include "frame/option_dialog.h"
 #include "frame/plugin.h"
+#include "frame/settings.h"
 
 static PosterizeSettings Settings;
 static_assert(sizeof(PosterizeSettings) == 8);
@@ -35,6 +36,7 @@ constexpr PluginDescription Plugin = {
     .titleLimit = 22,
     .hasOptions = 1,
     .settingsFileName = "ormel_04.dat",
+    .loadSettings = LoadSettings,
     .record = &Settings,
     .recordSize = sizeof Settings,
     .applyDefaults = ApplyDefaults,
