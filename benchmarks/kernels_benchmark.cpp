@@ -21,54 +21,45 @@ std::vector<uint8_t> SampleRow() {
     return row;
 }
 
-void CharacterizeDirect(benchmark::State& state) {
+// Times rowStep over a fresh copy of the sample row, in pixels per second.
+template <typename RowStep>
+void MeasureRow(benchmark::State& state, RowStep rowStep) {
     const std::vector<uint8_t> source = SampleRow();
     std::vector<uint8_t> row = source;
     for (auto _ : state) {
         row = source;
-        for (int x = 0; x < kWidth; ++x) CharacterizePixel(&row[x * 3], &row[x * 3]);
+        rowStep(row.data());
         benchmark::DoNotOptimize(row.data());
     }
     state.SetItemsProcessed(state.iterations() * kWidth);
+}
+
+void CharacterizeDirect(benchmark::State& state) {
+    MeasureRow(state, [](uint8_t* row) {
+        for (int x = 0; x < kWidth; ++x) CharacterizePixel(row + x * 3, row + x * 3);
+    });
 }
 BENCHMARK(CharacterizeDirect);
 
 void CharacterizeTables(benchmark::State& state) {
-    const std::vector<uint8_t> source = SampleRow();
-    std::vector<uint8_t> row = source;
-    for (auto _ : state) {
-        row = source;
-        CharacterizeRow(kWidth, row.data());
-        benchmark::DoNotOptimize(row.data());
-    }
-    state.SetItemsProcessed(state.iterations() * kWidth);
+    MeasureRow(state, [](uint8_t* row) { CharacterizeRow(kWidth, row); });
 }
 BENCHMARK(CharacterizeTables);
 
 void PosterizeByTable(benchmark::State& state) {
-    const std::vector<uint8_t> source = SampleRow();
-    std::vector<uint8_t> row = source;
-    uint8_t table[256];
+    static uint8_t table[256];
     PosterizeTable(PosterizeLevelsFor(2), table);
-    for (auto _ : state) {
-        row = source;
-        for (uint8_t& byte : row) byte = table[byte];
-        benchmark::DoNotOptimize(row.data());
-    }
-    state.SetItemsProcessed(state.iterations() * kWidth);
+    MeasureRow(state, [](uint8_t* row) {
+        for (int i = 0; i < kWidth * 3; ++i) row[i] = table[row[i]];
+    });
 }
 BENCHMARK(PosterizeByTable);
 
 void HueColorTranslate(benchmark::State& state) {
-    const std::vector<uint8_t> source = SampleRow();
-    std::vector<uint8_t> row = source;
-    const int32_t target = TargetHue(0x000080FF);
-    for (auto _ : state) {
-        row = source;
-        for (int x = 0; x < kWidth; ++x) HueColorPixel(&row[x * 3], target, kHueTranslate, 255);
-        benchmark::DoNotOptimize(row.data());
-    }
-    state.SetItemsProcessed(state.iterations() * kWidth);
+    static const int32_t target = TargetHue(0x000080FF);
+    MeasureRow(state, [](uint8_t* row) {
+        for (int x = 0; x < kWidth; ++x) HueColorPixel(row + x * 3, target, kHueTranslate, 255);
+    });
 }
 BENCHMARK(HueColorTranslate);
 
