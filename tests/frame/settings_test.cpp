@@ -2,6 +2,7 @@
 // the path rule and its limits.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -33,19 +34,20 @@ void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-uint8_t Pixel;
+using Pixel = std::array<uint8_t, 3>;  // blue, green, red
+
+Pixel CurrentPixel;
 RowProc GetRowVariable = [](int32_t, int32_t, int32_t, void* buffer, int32_t) -> int32_t {
-    std::memset(buffer, Pixel, 3);
+    std::memcpy(buffer, CurrentPixel.data(), 3);
     return 0;
 };
 RowProc PutRowVariable = [](int32_t, int32_t, int32_t, void* buffer, int32_t) -> int32_t {
-    Pixel = *static_cast<uint8_t*>(buffer);
+    std::memcpy(CurrentPixel.data(), buffer, 3);
     return 0;
 };
 
-// Posterize's settings drive what one byte becomes, so a run shows the
-// levelIndex that was loaded.
-class PosterizeSettingsTest : public ::testing::Test {
+// Runs a plug-in over a one-pixel image, so a run shows the settings it loaded.
+class SettingsRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
@@ -54,29 +56,41 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
         settingsDir = dir.string() + "/";
-        plugin = LoadPlugin(ORMEL_04_PATH);
-        ASSERT_NE(plugin.proc, nullptr);
         window = standin::RegisterWindow([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
     }
     void TearDown() override {
         standin::UnregisterWindow(window);
-        FreeLibrary(plugin.module);
+        if (plugin.module) FreeLibrary(plugin.module);
         fs::remove_all(dir);
     }
 
-    // The level that byte v ends at after a run with the given settingsDir.
-    int RunOn(uint8_t v, const std::string& directory) {
-        Pixel = v;
+    void Load(const char* path) {
+        plugin = LoadPlugin(path);
+        ASSERT_NE(plugin.proc, nullptr);
+    }
+
+    Pixel RunPixel(Pixel pixel, const std::string& directory) {
+        CurrentPixel = pixel;
         const ImageExtent extent{1, 1};
         EXPECT_EQ(plugin.proc(window, &extent, &PutRowVariable, &GetRowVariable, directory.c_str()), 1);
-        return Pixel;
+        return CurrentPixel;
     }
-    int RunOn(uint8_t v) { return RunOn(v, settingsDir); }
 
     fs::path dir;
     std::string settingsDir;
     PluginModule plugin;
     HWND window = nullptr;
+};
+
+// Posterize's levelIndex decides what one byte becomes.
+class PosterizeSettingsTest : public SettingsRunTest {
+protected:
+    void SetUp() override {
+        SettingsRunTest::SetUp();
+        Load(ORMEL_04_PATH);
+    }
+    int RunOn(uint8_t v, const std::string& directory) { return RunPixel({v, v, v}, directory)[0]; }
+    int RunOn(uint8_t v) { return RunOn(v, settingsDir); }
 };
 
 // 130 lands on a different level for 2, 3 and 4 levels per channel.
@@ -146,6 +160,38 @@ TEST_F(PosterizeSettingsTest, DamagedLevelIndexNeverLeavesTheByteRange) {
         WriteFile(dir / "ormel_04.dat", LittleEndian({levelIndex, 0}));
         for (int v : {0, 130, 255}) EXPECT_EQ(RunOn(uint8_t(v)), v) << levelIndex;
     }
+}
+
+// A damaged level is held within 0..255 and any hueMode keeps the hue, so no
+// byte leaves its range and nothing overflows.
+TEST_F(SettingsRunTest, HueColorDamagedRecord) {
+    Load(ORMEL_07_PATH);
+    const auto record = [](int32_t level, uint32_t target, uint16_t hueMode) {
+        std::vector<uint8_t> bytes = LittleEndian({level, int32_t(target)});
+        bytes.resize(76, 0);
+        bytes[72] = uint8_t(hueMode);
+        bytes[73] = uint8_t(hueMode >> 8);
+        return bytes;
+    };
+    const Pixel red{0, 0, 255};
+    const Pixel towardOrange{0, 132, 255};  // the default translation of red
+    struct Case {
+        int32_t level;
+        uint16_t hueMode;
+        Pixel out;
+    };
+    const Case cases[] = {
+        {255, 0, towardOrange}, {256, 0, towardOrange}, {INT_MAX, 0, towardOrange},
+        {0, 0, red},            {-1, 0, red},           {INT_MIN, 0, red},
+        {INT_MAX, 7, red},      {INT_MAX, 65535, red},
+    };
+    for (const Case& c : cases) {
+        WriteFile(dir / "ormel_07.dat", record(c.level, 0x000080FF, c.hueMode));
+        EXPECT_EQ(RunPixel(red, settingsDir), c.out) << c.level << " mode " << c.hueMode;
+    }
+    // Half-saturated (200, 100, 50) under a mode that keeps the hue: only rebuilt.
+    WriteFile(dir / "ormel_07.dat", record(1000, 0x000080FF, 2));
+    EXPECT_EQ(RunPixel({50, 100, 200}, settingsDir), (Pixel{50, 124, 200}));
 }
 
 }  // namespace
