@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,5 +39,66 @@ uint16_t ResourceLanguage();
 // The resource bytes (.res image) that a loaded module carries; none for a
 // handle that names no loaded module.
 const std::vector<uint8_t>& ModuleResources(HMODULE module);
+
+// --- Dialogs, drawing and the colour picker, for a driver in place of the user.
+//
+// DialogBoxParamA builds the dialog and one control per template item (sizes
+// in dialog units taken as pixels), sends WM_INITDIALOG and one WM_PAINT, then
+// hands the dialog to the dialog driver. A dialog that the driver leaves open
+// is ended with 0; its windows and their fills are gone once it returns.
+
+// While `fail` is true every DialogBoxParamA fails (-1) before the procedure runs.
+void SetDialogCreationFailure(bool fail);
+
+using DialogDriver = std::function<void(HWND dialog)>;
+// Called once for every dialog that opens, until replaced; none ends each at once.
+void SetDialogDriver(DialogDriver driver);
+
+// The user's actions on an open dialog. False when the dialog has ended or has
+// no such control of that kind; nothing is sent then.
+// A button: an automatic check box toggles, an automatic radio button takes the
+// check from the others of its group; then the dialog gets BN_CLICKED.
+bool Click(HWND dialog, int id);
+// The scroll bar `id` reports `code` and `position` (WM_HSCROLL); the bar
+// itself moves only as the dialog sets it.
+bool Scroll(HWND dialog, int id, int code, int position);
+// The default push button's command, or IDOK when there is none.
+bool PressEnter(HWND dialog);
+// The IDCANCEL command.
+bool PressEscape(HWND dialog);
+// SC_CLOSE; when the dialog leaves it to the default handling, WM_CLOSE and
+// then, if still open, the IDCANCEL command.
+bool CloseBox(HWND dialog);
+
+// What the user sees of a dialog that is still there.
+bool HasControl(HWND dialog, int id);
+std::u16string ControlText(HWND dialog, int id);
+bool IsChecked(HWND dialog, int id);
+int ScrollPosition(HWND dialog, int id);
+// True once EndDialog was called, and for a handle that names no dialog.
+bool DialogEnded(HWND dialog);
+
+struct Fill {
+    HWND window;
+    RECT rect;
+    COLORREF color;
+};
+// Every FillRect on a window that still exists, oldest first.
+const std::vector<Fill>& Fills();
+// The colour last filled inside the one-pixel frame of control `id`, that is
+// over its client rectangle shrunk by one pixel on every side.
+std::optional<COLORREF> SwatchColor(HWND dialog, int id);
+// Device contexts not yet released, brushes not yet deleted.
+int LiveDeviceContexts();
+int LiveBrushes();
+
+// Answers one ChooseColorA: the colour the user leaves with OK, or nothing
+// for Cancel. The picker's custom colours are the caller's array.
+using ColorPickerDriver = std::function<std::optional<COLORREF>(const CHOOSECOLORA& choose)>;
+// Until replaced; none cancels every picker.
+void SetColorPickerDriver(ColorPickerDriver driver);
+// The picker's "add to custom colours": `color` goes into the next custom
+// slot, which starts at 0 for the process and wraps after 15. Returns the slot.
+int PickerAddCustomColor(const CHOOSECOLORA& choose, COLORREF color);
 
 }  // namespace standin
