@@ -1,0 +1,229 @@
+// The Hue->Color dialog: swatch and readouts of targetColor, the picker with
+// its custom colours, the hueMode radio pair and the level scroll bar.
+#include <gtest/gtest.h>
+
+#include "tests/dialogs/plugin_dialog.h"
+
+namespace {
+
+constexpr int kTranslate = 1005, kUnite = 1006;
+constexpr int kLevelBar = 1009, kLevelReadout = 1010;
+constexpr int kRed = 1013, kGreen = 1014, kBlue = 1007;
+constexpr int kSelect = 1015, kSwatch = 1021;
+constexpr size_t kHueModeOffset = 72;
+
+constexpr COLORREF kDefaultTarget = 0x000080FF;
+constexpr COLORREF kDefaultCustom = 0x00808080;
+
+std::u16string Decimal(uint32_t value) {
+    const std::string digits = std::to_string(value);
+    return {digits.begin(), digits.end()};
+}
+
+void ExpectColorShown(HWND dialog, COLORREF color) {
+    EXPECT_EQ(standin::SwatchColor(dialog, kSwatch), color);
+    EXPECT_EQ(standin::ControlText(dialog, kRed), Decimal(color & 0xFF));
+    EXPECT_EQ(standin::ControlText(dialog, kGreen), Decimal((color >> 8) & 0xFF));
+    EXPECT_EQ(standin::ControlText(dialog, kBlue), Decimal((color >> 16) & 0xFF));
+}
+
+// The fills made on the swatch's window so far.
+std::vector<standin::Fill> SwatchFills(HWND dialog) {
+    std::vector<standin::Fill> fills;
+    for (const standin::Fill& fill : standin::Fills())
+        if (fill.window == GetDlgItem(dialog, kSwatch)) fills.push_back(fill);
+    return fills;
+}
+
+class HueColorDialog : public PluginDialogTest {
+protected:
+    void SetUp() override {
+        PluginDialogTest::SetUp();
+        plugin = Load(ORMEL_07_PATH);
+        ASSERT_NE(plugin.option, nullptr);
+    }
+    fs::path File() const { return dir / "ormel_07.dat"; }
+
+    PluginModule plugin;
+};
+
+TEST_F(HueColorDialog, OpensFromTheDefaultsInEitherLanguage) {
+    const struct {
+        const char* locale;
+        const char16_t* select;
+    } cases[] = {{"en_US.UTF-8", u"Select"}, {"ja_JP.UTF-8", u"選択"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const ScopedLanguage language(c.locale);
+        EXPECT_EQ(OpenOptions(plugin, [&](HWND dialog) {
+                      EXPECT_EQ(standin::ControlText(dialog, kSelect), c.select);
+                      ExpectColorShown(dialog, kDefaultTarget);
+                      EXPECT_TRUE(standin::IsChecked(dialog, kTranslate));
+                      EXPECT_FALSE(standin::IsChecked(dialog, kUnite));
+                      EXPECT_EQ(standin::ControlText(dialog, kLevelReadout), u"255");
+                      EXPECT_EQ(standin::ScrollPosition(dialog, kLevelBar), 255);
+                      standin::CloseBox(dialog);
+                  }),
+                  1);
+        EXPECT_FALSE(fs::exists(File()));
+    }
+}
+
+TEST_F(HueColorDialog, PickedColourShowsAndSavesOnOkAndStaysOnCancel) {
+    const struct {
+        const char* what;
+        std::optional<COLORREF> answer;
+        COLORREF shown;
+    } cases[] = {
+        {"OK", 0x0096FFB4, 0x0096FFB4},  // red 180, green 255, blue 150
+        {"Cancel", std::nullopt, kDefaultTarget},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(File());
+        HWND owner = nullptr;
+        standin::SetColorPickerDriver([&](const CHOOSECOLORA& choose) {
+            owner = choose.hwndOwner;
+            EXPECT_EQ(choose.rgbResult, kDefaultTarget);
+            EXPECT_EQ(choose.Flags, DWORD(CC_RGBINIT | CC_FULLOPEN));
+            EXPECT_EQ(choose.hInstance, nullptr);
+            EXPECT_EQ(choose.lCustData, 0);
+            EXPECT_EQ(choose.lpfnHook, nullptr);
+            EXPECT_EQ(choose.lpTemplateName, nullptr);
+            EXPECT_TRUE(std::all_of(choose.lpCustColors, choose.lpCustColors + 16,
+                                    [](COLORREF custom) { return custom == kDefaultCustom; }));
+            return c.answer;
+        });
+        OpenOptions(plugin, [&](HWND dialog) {
+            const size_t painted = SwatchFills(dialog).size();
+            EXPECT_TRUE(standin::Click(dialog, kSelect));
+            EXPECT_EQ(owner, dialog);
+            // Painted again even when nothing changed.
+            EXPECT_EQ(SwatchFills(dialog).size(), painted + 1);
+            ExpectColorShown(dialog, c.shown);
+            standin::PressEnter(dialog);
+        });
+        EXPECT_EQ(ReadFile(File()), HueColorRecord(255, c.shown, 0));
+    }
+}
+
+TEST_F(HueColorDialog, CustomColoursAddedInThePickerAreSavedAndOfferedAgain) {
+    int firstSlot = -1;
+    standin::SetColorPickerDriver([&](const CHOOSECOLORA& choose) -> std::optional<COLORREF> {
+        firstSlot = standin::PickerAddCustomColor(choose, 0x00123456);
+        return 0x00123456;
+    });
+    OpenOptions(plugin, [](HWND dialog) {
+        standin::Click(dialog, kSelect);
+        standin::PressEnter(dialog);
+    });
+    ASSERT_GE(firstSlot, 0);
+    Bytes expected = HueColorRecord(255, 0x00123456, 0);
+    const Bytes slotWord = Words({0x00123456});
+    std::copy(slotWord.begin(), slotWord.end(), expected.begin() + 8 + 4 * firstSlot);
+    EXPECT_EQ(ReadFile(File()), expected);
+
+    // The next pick starts from the saved colours; its addition takes the
+    // following slot even though that picker is cancelled.
+    int secondSlot = -1;
+    standin::SetColorPickerDriver([&](const CHOOSECOLORA& choose) -> std::optional<COLORREF> {
+        EXPECT_EQ(choose.lpCustColors[firstSlot], 0x00123456u);
+        secondSlot = standin::PickerAddCustomColor(choose, 0x00ABCDEF);
+        return std::nullopt;
+    });
+    OpenOptions(plugin, [](HWND dialog) {
+        standin::Click(dialog, kSelect);
+        standin::PressEnter(dialog);
+    });
+    EXPECT_EQ(secondSlot, (firstSlot + 1) % 16);
+    EXPECT_EQ(WordAt(*ReadFile(File()), 8 + 4 * size_t(firstSlot)), 0x00123456u);
+    EXPECT_EQ(WordAt(*ReadFile(File()), 8 + 4 * size_t(secondSlot)), 0x00ABCDEFu);
+    EXPECT_EQ(WordAt(*ReadFile(File()), 4), 0x00123456u);
+}
+
+TEST_F(HueColorDialog, RadioButtonsSelectTheHueModeAtOnce) {
+    OpenOptions(plugin, [](HWND dialog) {
+        standin::Click(dialog, kUnite);
+        EXPECT_TRUE(standin::IsChecked(dialog, kUnite));
+        EXPECT_FALSE(standin::IsChecked(dialog, kTranslate));
+        standin::PressEnter(dialog);
+    });
+    EXPECT_EQ(ReadFile(File()), HueColorRecord(255, kDefaultTarget, 1));
+    OpenOptions(plugin, [](HWND dialog) {
+        EXPECT_TRUE(standin::IsChecked(dialog, kUnite));
+        standin::Click(dialog, kTranslate);
+        standin::PressEnter(dialog);
+    });
+    EXPECT_EQ(ReadFile(File()), HueColorRecord(255, kDefaultTarget, 0));
+}
+
+TEST_F(HueColorDialog, AHueModeOutsideThePairChecksNeitherAndIsKept) {
+    WriteFile(File(), HueColorRecord(255, kDefaultTarget, 7));
+    OpenOptions(plugin, [](HWND dialog) {
+        EXPECT_FALSE(standin::IsChecked(dialog, kTranslate));
+        EXPECT_FALSE(standin::IsChecked(dialog, kUnite));
+        standin::PressEnter(dialog);
+    });
+    EXPECT_EQ(ReadFile(File()), HueColorRecord(255, kDefaultTarget, 7));
+}
+
+TEST_F(HueColorDialog, LevelStepsByTenAPageAndStopsAtTheEnds) {
+    const struct {
+        int32_t start;
+        int code;
+        int thumb;
+        int32_t expected;
+    } cases[] = {
+        {10, SB_PAGELEFT, 0, 0},     {9, SB_PAGELEFT, 0, 0},      {11, SB_PAGELEFT, 0, 1},
+        {245, SB_PAGERIGHT, 0, 255}, {250, SB_PAGERIGHT, 0, 255}, {244, SB_PAGERIGHT, 0, 254},
+        {0, SB_LINELEFT, 0, 0},      {255, SB_LINERIGHT, 0, 255}, {100, SB_LINELEFT, 0, 99},
+        {100, SB_THUMBTRACK, 200, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " code " << c.code);
+        WriteFile(File(), HueColorRecord(c.start, kDefaultTarget, 0));
+        OpenOptions(plugin, [&](HWND dialog) {
+            EXPECT_EQ(standin::ScrollPosition(dialog, kLevelBar), c.start);
+            standin::Scroll(dialog, kLevelBar, c.code, c.thumb);
+            EXPECT_EQ(standin::ControlText(dialog, kLevelReadout), Decimal(uint32_t(c.expected)));
+            EXPECT_EQ(standin::ScrollPosition(dialog, kLevelBar), c.expected);
+            standin::PressEnter(dialog);
+        });
+        EXPECT_EQ(ReadFile(File()), HueColorRecord(c.expected, kDefaultTarget, 0));
+    }
+}
+
+// Every paint fills inside the frame only, with a brush and a DC of its own
+// that it gives back.
+TEST_F(HueColorDialog, EveryPaintFillsTheSwatchInsideItsFrameAndGivesEverythingBack) {
+    const int dcs = standin::LiveDeviceContexts();
+    const int brushes = standin::LiveBrushes();
+    standin::SetColorPickerDriver([](const CHOOSECOLORA&) -> std::optional<COLORREF> {
+        return 0x0096FFB4;
+    });
+    OpenOptions(plugin, [&](HWND dialog) {
+        // Once when the dialog opens, once for its first paint.
+        EXPECT_EQ(SwatchFills(dialog).size(), 2u);
+        SendMessageA(dialog, WM_PAINT, 0, 0);
+        EXPECT_EQ(SwatchFills(dialog).size(), 3u);
+        standin::Click(dialog, kSelect);
+        SendMessageA(dialog, WM_PAINT, 0, 0);
+        const std::vector<standin::Fill> fills = SwatchFills(dialog);
+        ASSERT_EQ(fills.size(), 5u);
+        EXPECT_EQ(fills.back().color, 0x0096FFB4u);
+        EXPECT_EQ(standin::Fills().size(), fills.size());  // nothing else is filled
+        for (const standin::Fill& fill : fills) {
+            EXPECT_EQ(fill.rect.left, 1);
+            EXPECT_EQ(fill.rect.top, 1);
+            EXPECT_EQ(fill.rect.right, 28);
+            EXPECT_EQ(fill.rect.bottom, 11);
+        }
+        EXPECT_EQ(standin::LiveDeviceContexts(), dcs);
+        EXPECT_EQ(standin::LiveBrushes(), brushes);
+        standin::PressEscape(dialog);
+    });
+    EXPECT_EQ(standin::LiveDeviceContexts(), dcs);
+    EXPECT_EQ(standin::LiveBrushes(), brushes);
+}
+
+}  // namespace
