@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "host/dialog_script.h"
+#include "host/plugin_module.h"
 #include "platform/win32.h"
 
 namespace backend {
@@ -38,5 +40,13 @@ void DestroyHostWindow(HWND window);
 void FailGlobalAlloc(HMODULE plugin);
 // The plug-in's polls of the Escape key report it down from the Nth on.
 void EscapeDownFromCall(HMODULE plugin, int call);
+
+// Whether an option dialog can be shown to a person, without a script.
+extern const bool kDialogsForPeople;
+
+// FilterOption's result, with no parent window. With a player, the script
+// plays once the dialog is open; without one, the user works the dialog.
+int32_t ShowOptions(const PluginModule& plugin, FilterOptionProc filterOption,
+                    const std::string& settingsDir, ScriptPlayer* player);
 
 }  // namespace backend

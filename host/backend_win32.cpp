@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "host/backend.h"
+#include "host/backend_win32.h"
 #include "host/host_error.h"
 
 namespace fs = std::filesystem;
@@ -36,16 +37,22 @@ std::string DefaultSettingsDirectory() {
     return folder.string() + "\\";
 }
 
+std::string WideToUtf8(const std::wstring& wide) {
+    if (wide.empty()) return {};
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    std::string utf8(size_t(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), utf8.data(), length, nullptr,
+                        nullptr);
+    return utf8;
+}
+
 std::string AnsiToUtf8(const std::string& ansi) {
     if (ansi.empty()) return ansi;
     const int wideLength = MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), nullptr, 0);
     std::wstring wide(size_t(wideLength), L'\0');
     MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), wide.data(), wideLength);
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0,
-                                           nullptr, nullptr);
-    std::string utf8(size_t(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, utf8.data(), length, nullptr, nullptr);
-    return utf8;
+    return WideToUtf8(wide);
 }
 
 bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
@@ -85,11 +92,9 @@ void DestroyHostWindow(HWND window) {
     delete handler;
 }
 
-// Points the module's import of `function` from `library` at `replacement`.
 // The names come from the import lookup table, which the linker always
 // writes beside the address table that the loader fills.
-static void PatchImport(HMODULE module, const char* library, const char* function,
-                        void* replacement) {
+void PatchImport(HMODULE module, const char* library, const char* function, void* replacement) {
     auto* base = reinterpret_cast<uint8_t*>(module);
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);

@@ -23,3 +23,12 @@ struct RunArguments {
 };
 
 int RunCommand(const RunArguments& arguments);
+
+struct OptionsArguments {
+    std::string plugin;
+    std::optional<std::string> settingsDir;
+    // None: the dialog is shown to the user.
+    std::optional<std::string> scriptFile;
+};
+
+int OptionsCommand(const OptionsArguments& arguments);

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,7 +17,8 @@ namespace {
 
 const char kUsage[] =
     "usage: ormel-host info PLUGIN | list [DIR] | run PLUGIN IN OUT [--settings-dir DIR] "
-    "[--trace FILE] [--fail-alloc] [--escape-after N]";
+    "[--trace FILE] [--fail-alloc] [--escape-after N] | options PLUGIN [--settings-dir DIR] "
+    "[--script FILE]";
 
 struct UsageError : HostError {
     using HostError::HostError;
@@ -28,26 +32,65 @@ int PositiveNumber(const std::string& text, const std::string& option) {
     return int(value);
 }
 
-RunArguments ParseRun(const std::vector<std::string>& words) {
-    RunArguments arguments;
+// A command's words: its positional arguments and its --options, each of
+// which either takes a value or stands alone.
+struct CommandWords {
     std::vector<std::string> positional;
+    std::map<std::string, std::string> values;
+    std::set<std::string> flags;
+};
+
+CommandWords SplitWords(const std::vector<std::string>& words,
+                        const std::set<std::string>& valueOptions,
+                        const std::set<std::string>& flagOptions) {
+    CommandWords split;
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
-        const auto value = [&]() -> const std::string& {
+        if (valueOptions.count(word)) {
             if (i + 1 == words.size()) throw UsageError(word + " needs a value");
-            return words[++i];
-        };
-        if (word == "--settings-dir") arguments.settingsDir = value();
-        else if (word == "--trace") arguments.traceFile = value();
-        else if (word == "--fail-alloc") arguments.failAlloc = true;
-        else if (word == "--escape-after") arguments.escapeAfter = PositiveNumber(value(), word);
-        else if (word.size() > 1 && word[0] == '-' && word[1] == '-') throw UsageError("unknown option " + word);
-        else positional.push_back(word);
+            split.values[word] = words[++i];
+        } else if (flagOptions.count(word)) {
+            split.flags.insert(word);
+        } else if (word.size() > 1 && word[0] == '-' && word[1] == '-') {
+            throw UsageError("unknown option " + word);
+        } else {
+            split.positional.push_back(word);
+        }
     }
-    if (positional.size() != 3) throw UsageError("run takes PLUGIN IN OUT");
-    arguments.plugin = positional[0];
-    arguments.input = positional[1];
-    arguments.output = positional[2];
+    return split;
+}
+
+std::optional<std::string> ValueOf(const CommandWords& split, const std::string& option) {
+    const auto found = split.values.find(option);
+    if (found == split.values.end()) return std::nullopt;
+    return found->second;
+}
+
+RunArguments ParseRun(const std::vector<std::string>& words) {
+    const CommandWords split =
+        SplitWords(words, {"--settings-dir", "--trace", "--escape-after"}, {"--fail-alloc"});
+    if (split.positional.size() != 3) throw UsageError("run takes PLUGIN IN OUT");
+    RunArguments arguments;
+    arguments.plugin = split.positional[0];
+    arguments.input = split.positional[1];
+    arguments.output = split.positional[2];
+    arguments.settingsDir = ValueOf(split, "--settings-dir");
+    arguments.traceFile = ValueOf(split, "--trace");
+    arguments.failAlloc = split.flags.count("--fail-alloc") != 0;
+    if (const auto escapeAfter = ValueOf(split, "--escape-after"))
+        arguments.escapeAfter = PositiveNumber(*escapeAfter, "--escape-after");
+    return arguments;
+}
+
+OptionsArguments ParseOptions(const std::vector<std::string>& words) {
+    const CommandWords split = SplitWords(words, {"--settings-dir", "--script"}, {});
+    if (split.positional.size() != 1) throw UsageError("options takes PLUGIN");
+    OptionsArguments arguments;
+    arguments.plugin = split.positional[0];
+    arguments.settingsDir = ValueOf(split, "--settings-dir");
+    arguments.scriptFile = ValueOf(split, "--script");
+    if (!arguments.scriptFile && !backend::kDialogsForPeople)
+        throw UsageError("options needs --script: this host cannot show a dialog to a person");
     return arguments;
 }
 
@@ -64,6 +107,7 @@ int Dispatch(const std::vector<std::string>& words) {
         return ListCommand(rest.empty() ? std::string() : rest[0]);
     }
     if (command == "run") return RunCommand(ParseRun(rest));
+    if (command == "options") return OptionsCommand(ParseOptions(rest));
     throw UsageError("unknown command " + command);
 }
 

@@ -43,3 +43,9 @@ PluginTitle AskTitle(const PluginModule& plugin) {
     answer.bytes.assign(title.data(), std::find(title.begin(), title.end(), '\0'));
     return answer;
 }
+
+FilterOptionProc FindFilterOption(const PluginModule& plugin) {
+    const auto filterOption = Export<FilterOptionProc>(plugin.module.get(), "FilterOption");
+    if (!filterOption) throw HostError(plugin.path.string() + ": has no options (no FilterOption)");
+    return filterOption;
+}

@@ -38,3 +38,8 @@ std::filesystem::path LocatePlugin(const std::string& plugin);
 PluginModule LoadPlugin(const std::filesystem::path& path);
 
 PluginTitle AskTitle(const PluginModule& plugin);
+
+using FilterOptionProc = decltype(&FilterOption);
+
+// Throws HostError when the plug-in has no FilterOption.
+FilterOptionProc FindFilterOption(const PluginModule& plugin);

@@ -1,0 +1,77 @@
+// Scripts on the stand-in's dialogs: its dialog driver runs the whole script
+// at once, each action handled before the call that made it returns.
+#include "host/backend.h"
+#include "platform/standin/standin.h"
+
+namespace backend {
+
+const bool kDialogsForPeople = false;
+
+namespace {
+
+std::string Utf16ToUtf8(const std::u16string& text) {
+    std::string utf8;
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t code = text[i];
+        if (code >= 0xD800 && code < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000)
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (code < 0x80) {
+            utf8 += char(code);
+        } else if (code < 0x800) {
+            utf8 += char(0xC0 | code >> 6);
+            utf8 += char(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            utf8 += char(0xE0 | code >> 12);
+            utf8 += char(0x80 | (code >> 6 & 0x3F));
+            utf8 += char(0x80 | (code & 0x3F));
+        } else {
+            utf8 += char(0xF0 | code >> 18);
+            utf8 += char(0x80 | (code >> 12 & 0x3F));
+            utf8 += char(0x80 | (code >> 6 & 0x3F));
+            utf8 += char(0x80 | (code & 0x3F));
+        }
+    }
+    return utf8;
+}
+
+struct StandinDialog final : DialogControls {
+    HWND dialog;
+
+    explicit StandinDialog(HWND window) : dialog(window) {}
+
+    bool HasControl(int id) override { return standin::HasControl(dialog, id); }
+    void Click(int id) override { standin::Click(dialog, id); }
+    void Scroll(int id, int code, int position) override {
+        standin::Scroll(dialog, id, code, position);
+    }
+    void PressEnter() override { standin::PressEnter(dialog); }
+    void PressEscape() override { standin::PressEscape(dialog); }
+    void CloseBox() override { standin::CloseBox(dialog); }
+    std::string Text(int id) override { return Utf16ToUtf8(standin::ControlText(dialog, id)); }
+    bool IsChecked(int id) override { return standin::IsChecked(dialog, id); }
+    int ScrollPosition(int id) override { return standin::ScrollPosition(dialog, id); }
+    std::optional<COLORREF> SwatchColor(int id) override { return standin::SwatchColor(dialog, id); }
+};
+
+}  // namespace
+
+int32_t ShowOptions(const PluginModule&, FilterOptionProc filterOption,
+                    const std::string& settingsDir, ScriptPlayer* player) {
+    standin::SetDialogDriver([player](HWND dialog) {
+        StandinDialog controls(dialog);
+        while (!standin::DialogEnded(dialog) && !player->Failure()) player->Step(controls);
+    });
+    standin::SetColorPickerDriver([player](const CHOOSECOLORA& choose) -> std::optional<COLORREF> {
+        const PickerAnswer answer = player->TakePickerAnswer();
+        if (!answer.ok) return std::nullopt;
+        if (answer.addCustom) standin::PickerAddCustomColor(choose, answer.color);
+        return answer.color;
+    });
+    const int32_t result = filterOption(nullptr, settingsDir.c_str());
+    standin::SetDialogDriver(nullptr);
+    standin::SetColorPickerDriver(nullptr);
+    return result;
+}
+
+}  // namespace backend

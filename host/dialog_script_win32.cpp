@@ -1,0 +1,171 @@
+// Scripts on the real dialog. The dialog runs in the system's modal loop
+// inside FilterOption; a thread timer plays one action per tick. WM_TIMER
+// comes only when the queue is empty, so whatever an action posted has been
+// handled before the next one. Swatch fills are seen by patching the
+// plug-in's FillRect.
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/backend.h"
+#include "host/backend_win32.h"
+
+namespace backend {
+
+const bool kDialogsForPeople = true;
+
+namespace {
+
+// The system colour picker's own controls.
+constexpr int kPickerRed = 706;
+constexpr int kPickerGreen = 707;
+constexpr int kPickerBlue = 708;
+constexpr int kPickerAddCustom = 712;
+
+constexpr UINT kTickMilliseconds = 15;
+
+struct SwatchFill {
+    HWND window;
+    RECT rect;
+    COLORREF color;
+};
+
+std::vector<SwatchFill> Fills;
+
+int WINAPI RecordingFillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+    LOGBRUSH description = {};
+    if (rect && GetObjectA(brush, sizeof description, &description) == sizeof description)
+        Fills.push_back({WindowFromDC(dc), *rect, description.lbColor});
+    return FillRect(dc, rect, brush);
+}
+
+void PostClick(HWND control) { PostMessageA(control, BM_CLICK, 0, 0); }
+
+// A key pressed and released where the dialog manager sees it: at the control
+// with the focus, or the dialog's first tab stop.
+void PressKey(HWND dialog, WPARAM key) {
+    HWND target = GetFocus();
+    if (!target || (target != dialog && !IsChild(dialog, target)))
+        target = GetNextDlgTabItem(dialog, nullptr, FALSE);
+    if (!target) target = dialog;
+    const LPARAM scanCode = LPARAM(MapVirtualKeyA(UINT(key), MAPVK_VK_TO_VSC)) << 16;
+    PostMessageA(target, WM_KEYDOWN, key, scanCode | 1);
+    PostMessageA(target, WM_KEYUP, key, scanCode | 1 | (LPARAM(3) << 30));
+}
+
+struct WindowsDialog final : DialogControls {
+    HWND dialog;
+
+    explicit WindowsDialog(HWND window) : dialog(window) {}
+
+    bool HasControl(int id) override { return GetDlgItem(dialog, id) != nullptr; }
+    void Click(int id) override { PostClick(GetDlgItem(dialog, id)); }
+    void Scroll(int id, int code, int position) override {
+        SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(code, position), LPARAM(GetDlgItem(dialog, id)));
+    }
+    void PressEnter() override { PressKey(dialog, VK_RETURN); }
+    void PressEscape() override { PressKey(dialog, VK_ESCAPE); }
+    void CloseBox() override { PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+    std::string Text(int id) override {
+        HWND control = GetDlgItem(dialog, id);
+        std::wstring wide(size_t(GetWindowTextLengthW(control)) + 1, L'\0');
+        wide.resize(size_t(GetWindowTextW(control, wide.data(), int(wide.size()))));
+        return WideToUtf8(wide);
+    }
+
+    bool IsChecked(int id) override { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+    int ScrollPosition(int id) override {
+        SCROLLINFO info = {};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_POS;
+        GetScrollInfo(GetDlgItem(dialog, id), SB_CTL, &info);
+        return info.nPos;
+    }
+
+    std::optional<COLORREF> SwatchColor(int id) override {
+        HWND control = GetDlgItem(dialog, id);
+        RECT inside;
+        GetClientRect(control, &inside);
+        InflateRect(&inside, -1, -1);
+        for (auto fill = Fills.rbegin(); fill != Fills.rend(); ++fill)
+            if (fill->window == control && EqualRect(&fill->rect, &inside)) return fill->color;
+        return std::nullopt;
+    }
+};
+
+struct OpenDialogSearch {
+    HWND owner;
+    HWND found;
+};
+
+BOOL CALLBACK MatchDialog(HWND window, LPARAM context) {
+    auto& search = *reinterpret_cast<OpenDialogSearch*>(context);
+    char className[16] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (std::strcmp(className, "#32770") != 0 || GetWindow(window, GW_OWNER) != search.owner)
+        return TRUE;
+    search.found = window;
+    return FALSE;
+}
+
+// A dialog of this thread whose owner is `owner`: the option dialog for null,
+// the colour picker for the option dialog. The picker counts from its
+// creation on: its modal loop may run a tick before it first shows itself.
+HWND FindDialog(HWND owner) {
+    OpenDialogSearch search{owner, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), MatchDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+ScriptPlayer* Player = nullptr;
+// The picker last answered; it is gone once its ChooseColorA has returned.
+HWND AnsweredPicker = nullptr;
+
+// The picker's colour comes from its red, green and blue fields, which it
+// reads back as they change.
+void AnswerPicker(HWND picker) {
+    const PickerAnswer answer = Player->TakePickerAnswer();
+    if (!answer.ok) {
+        SendMessageA(GetDlgItem(picker, IDCANCEL), BM_CLICK, 0, 0);
+        return;
+    }
+    SetDlgItemInt(picker, kPickerRed, GetRValue(answer.color), FALSE);
+    SetDlgItemInt(picker, kPickerGreen, GetGValue(answer.color), FALSE);
+    SetDlgItemInt(picker, kPickerBlue, GetBValue(answer.color), FALSE);
+    if (answer.addCustom) SendMessageA(GetDlgItem(picker, kPickerAddCustom), BM_CLICK, 0, 0);
+    SendMessageA(GetDlgItem(picker, IDOK), BM_CLICK, 0, 0);
+}
+
+void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    HWND dialog = FindDialog(nullptr);
+    if (!dialog) return;
+    if (HWND picker = FindDialog(dialog)) {
+        if (picker != AnsweredPicker) AnswerPicker(picker);
+        AnsweredPicker = picker;
+        return;
+    }
+    AnsweredPicker = nullptr;
+    WindowsDialog controls(dialog);
+    Player->Step(controls);
+}
+
+}  // namespace
+
+int32_t ShowOptions(const PluginModule& plugin, FilterOptionProc filterOption,
+                    const std::string& settingsDir, ScriptPlayer* player) {
+    if (!player) return filterOption(nullptr, settingsDir.c_str());
+    Player = player;
+    Fills.clear();
+    PatchImport(plugin.module.get(), "USER32.dll", "FillRect",
+                reinterpret_cast<void*>(RecordingFillRect));
+    const UINT_PTR timer = SetTimer(nullptr, 0, kTickMilliseconds, Tick);
+    const int32_t result = filterOption(nullptr, settingsDir.c_str());
+    KillTimer(nullptr, timer);
+    Player = nullptr;
+    return result;
+}
+
+}  // namespace backend
