@@ -3,8 +3,8 @@
 
 constexpr int kCustomColorSlots = 16;
 
-// Like the system's picker, the slot that "add to custom colours" fills next
-// lives as long as the process.
+// Like the system's picker, every picker that opens fills slot 0 first with
+// "add to custom colours".
 static int NextCustomSlot = 0;
 
 static standin::ColorPickerDriver& PickerDriver() {
@@ -27,6 +27,7 @@ int PickerAddCustomColor(const CHOOSECOLORA& choose, COLORREF color) {
 
 extern "C" BOOL ChooseColorA(CHOOSECOLORA* choose) {
     if (!choose || choose->lStructSize != sizeof *choose) return FALSE;
+    NextCustomSlot = 0;
     // A copy: the driver may install another one.
     const standin::ColorPickerDriver driver = PickerDriver();
     const std::optional<COLORREF> picked = driver ? driver(*choose) : std::nullopt;

@@ -98,7 +98,7 @@ using ColorPickerDriver = std::function<std::optional<COLORREF>(const CHOOSECOLO
 // Until replaced; none cancels every picker.
 void SetColorPickerDriver(ColorPickerDriver driver);
 // The picker's "add to custom colours": `color` goes into the next custom
-// slot, which starts at 0 for the process and wraps after 15. Returns the slot.
+// slot, which starts at 0 in every picker and wraps after 15. Returns the slot.
 int PickerAddCustomColor(const CHOOSECOLORA& choose, COLORREF color);
 
 }  // namespace standin

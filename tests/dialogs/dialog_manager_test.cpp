@@ -478,9 +478,17 @@ TEST(ColorPicker, CustomColourSlotsFollowEachOtherAndWrapAfterFifteen) {
         EXPECT_EQ(slot, (first + i) % 16);
         EXPECT_EQ(custom[slot], COLORREF(100 + i));
     }
-    // The slot lives on across pickers, with another array.
+    // The next picker starts again at slot 0.
     COLORREF other[16] = {};
-    EXPECT_EQ(standin::PickerAddCustomColor(Picker(0, other), 7), (first + 17) % 16);
+    CHOOSECOLORA next = Picker(0, other);
+    int nextSlot = -1;
+    standin::SetColorPickerDriver([&](const CHOOSECOLORA& open) -> std::optional<COLORREF> {
+        nextSlot = standin::PickerAddCustomColor(open, 7);
+        return std::nullopt;
+    });
+    ChooseColorA(&next);
+    standin::SetColorPickerDriver(nullptr);
+    EXPECT_EQ(nextSlot, 0);
 }
 
 }  // namespace

@@ -123,8 +123,8 @@ TEST_F(HueColorDialog, CustomColoursAddedInThePickerAreSavedAndOfferedAgain) {
     std::copy(slotWord.begin(), slotWord.end(), expected.begin() + 8 + 4 * firstSlot);
     EXPECT_EQ(ReadFile(File()), expected);
 
-    // The next pick starts from the saved colours; its addition takes the
-    // following slot even though that picker is cancelled.
+    // The next pick starts from the saved colours; its addition takes slot 0
+    // again, as in every picker, even though that picker is cancelled.
     int secondSlot = -1;
     standin::SetColorPickerDriver([&](const CHOOSECOLORA& choose) -> std::optional<COLORREF> {
         EXPECT_EQ(choose.lpCustColors[firstSlot], 0x00123456u);
@@ -135,9 +135,8 @@ TEST_F(HueColorDialog, CustomColoursAddedInThePickerAreSavedAndOfferedAgain) {
         standin::Click(dialog, kSelect);
         standin::PressEnter(dialog);
     });
-    EXPECT_EQ(secondSlot, (firstSlot + 1) % 16);
-    EXPECT_EQ(WordAt(*ReadFile(File()), 8 + 4 * size_t(firstSlot)), 0x00123456u);
-    EXPECT_EQ(WordAt(*ReadFile(File()), 8 + 4 * size_t(secondSlot)), 0x00ABCDEFu);
+    EXPECT_EQ(secondSlot, 0);
+    EXPECT_EQ(WordAt(*ReadFile(File()), 8), 0x00ABCDEFu);
     EXPECT_EQ(WordAt(*ReadFile(File()), 4), 0x00123456u);
 }
 
