@@ -409,4 +409,93 @@ TEST_F(HostTest, MissingDefaultSettingsFolderIsCreated) {
     EXPECT_TRUE(fs::is_directory(config / "ormel"));
 }
 
+// Line 1 would save the settings if the dialog ever opened.
+TEST_F(HostTest, OptionsRefusesAMalformedScriptBeforeAnyDialog) {
+    const char* const badLines[] = {
+        "frob 1",
+        "click",
+        "click OK",
+        "click 1 2",
+        "click 65536",
+        "scroll 1001",
+        "scroll 1001 sideways",
+        "scroll 1001 thumbtrack 65536",
+        "scroll 1001 thumbtrack 5 6",
+        "key space",
+        "close now",
+        "picker ok",
+        "picker ok 8080FF",
+        "picker ok 0x01000000",
+        "picker ok 0x0080FF add more",
+        "picker ok 0x0080FF twice",
+        "picker cancel 0x0080FF",
+        "picker maybe",
+    };
+    for (const char* bad : badLines) {
+        SCOPED_TRACE(bad);
+        WriteFile(work / "bad.script", std::string("click 1\n\n# then\n") + bad + "\n");
+        const HostResult run =
+            Host({"options", "ORMEL_04", "--settings-dir", "./", "--script", "bad.script"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        ExpectOneErrorLine(run.err);
+        EXPECT_NE(run.err.find("bad.script:4: "), std::string::npos) << run.err;
+        EXPECT_EQ(FilesIn(work), std::set<std::string>{"bad.script"});
+    }
+
+    WriteFile(work / "ok.script", "click 1\n");
+    const std::vector<std::vector<std::string>> refused = {
+        {"options", "ORMEL_04", "--settings-dir", "./"},
+        {"options", "ORMEL_04", "--settings-dir", "./", "--script", "missing.script"},
+        {"options", "ORMEL_04", "--settings-dir", "./", "--script"},
+        {"options", "--script", "ok.script"},
+        {"options", "ORMEL_01", "--settings-dir", "./", "--script", "ok.script"},
+    };
+    for (const std::vector<std::string>& arguments : refused) {
+        SCOPED_TRACE(arguments.back());
+        const HostResult run = Host(arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        ExpectOneErrorLine(run.err);
+        EXPECT_EQ(FilesIn(work), (std::set<std::string>{"bad.script", "ok.script"}));
+    }
+}
+
+TEST_F(HostTest, OptionsPressesCancelWhenTheScriptCannotGoOn) {
+    struct StopCase {
+        const char* script;
+        const char* out;
+        // Where the message points, and whether OK saved the file first.
+        const char* where;
+        bool saved;
+    };
+    const StopCase cases[] = {
+        {"show 1004\nshow 1099\nclick 1\n", "show 1004 4\n", "stop.script:2: ", false},
+        {"scroll 1001 lineright\nshow 1004\n", "show 1004 5\n", "stop.script: ", false},
+        {"click 1\n\nshow 1004\n", "", "stop.script:3: ", true},
+    };
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(c.script);
+        fs::remove(work / "ormel_04.dat");
+        WriteFile(work / "stop.script", c.script);
+        const HostResult run =
+            Host({"options", "ORMEL_04", "--settings-dir", "./", "--script", "stop.script"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, c.out);
+        ExpectOneErrorLine(run.err);
+        EXPECT_NE(run.err.find(c.where), std::string::npos) << run.err;
+        EXPECT_EQ(fs::exists(work / "ormel_04.dat"), c.saved);
+    }
+}
+
+TEST_F(HostTest, OptionsCancelsAPickerThatNoLineAnswers) {
+    WriteFile(work / "pick.script", "click 1015\nshow 1013\nclick 1\n");
+    const HostResult run =
+        Host({"options", "ORMEL_07", "--settings-dir", "./", "--script", "pick.script"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "show 1013 255\nresult 1\n");
+    ExpectOneErrorLine(run.err);
+    EXPECT_TRUE(fs::exists(work / "ormel_07.dat"));
+}
+
 }  // namespace
