@@ -137,6 +137,7 @@ void ScriptPlayer::Fail(DialogControls& dialog, const std::string& message) {
 }
 
 void ScriptPlayer::Step(DialogControls& dialog) {
+    opened_ = true;
     if (failure_) return;
     if (next_ == actions_.size()) {
         Fail(dialog, name_ + ": the script ended with the dialog still open");
@@ -192,6 +193,8 @@ PickerAnswer ScriptPlayer::TakePickerAnswer() {
 }
 
 void ScriptPlayer::DialogEnded() {
-    if (failure_ || next_ == actions_.size()) return;
-    failure_ = name_ + ":" + std::to_string(actions_[next_].line) + ": the dialog had already ended";
+    if (failure_) return;
+    if (!opened_) failure_ = name_ + ": the dialog did not open";
+    else if (next_ < actions_.size())
+        failure_ = name_ + ":" + std::to_string(actions_[next_].line) + ": the dialog had already ended";
 }

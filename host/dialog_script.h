@@ -79,7 +79,8 @@ public:
     // cancel, and say so on stderr.
     PickerAnswer TakePickerAnswer();
 
-    // Once FilterOption has returned: actions left unplayed are a failure.
+    // Once FilterOption has returned: a dialog that never opened, or actions
+    // left unplayed, are a failure.
     void DialogEnded();
 
     // Why the script did not play to the dialog's end, if it did not.
@@ -91,6 +92,7 @@ private:
     std::vector<ScriptAction> actions_;
     std::string name_;
     size_t next_ = 0;
+    bool opened_ = false;
     std::deque<PickerAnswer> pickers_;
     std::optional<std::string> failure_;
 };
