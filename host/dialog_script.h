@@ -44,8 +44,8 @@ struct ScriptAction {
 // malformed action.
 std::vector<ScriptAction> ParseScript(const std::string& text, const std::string& name);
 
-// What a back-end can do to the open dialog; `id` always names a control that
-// HasControl has just confirmed.
+// What a back-end can do to the open dialog; `id` names a control that
+// HasControl has just confirmed, or Cancel when the script fails.
 struct DialogControls {
     virtual bool HasControl(int id) = 0;
     virtual void Click(int id) = 0;
