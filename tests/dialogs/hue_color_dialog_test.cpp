@@ -15,11 +15,6 @@ constexpr size_t kHueModeOffset = 72;
 constexpr COLORREF kDefaultTarget = 0x000080FF;
 constexpr COLORREF kDefaultCustom = 0x00808080;
 
-std::u16string Decimal(uint32_t value) {
-    const std::string digits = std::to_string(value);
-    return {digits.begin(), digits.end()};
-}
-
 void ExpectColorShown(HWND dialog, COLORREF color) {
     EXPECT_EQ(standin::SwatchColor(dialog, kSwatch), color);
     EXPECT_EQ(standin::ControlText(dialog, kRed), Decimal(color & 0xFF));
