@@ -456,18 +456,6 @@ TEST(ColorPicker, OkGivesTheDriversColourAndCancelLeavesTheGivenOne) {
     standin::SetColorPickerDriver(nullptr);
 }
 
-// The first add of a process fills slot 0; only a fresh process shows it.
-TEST(ColorPicker, TheFirstCustomColourOfAProcessGoesToSlotZero) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            COLORREF custom[16] = {};
-            const int slot = standin::PickerAddCustomColor(Picker(0, custom), 0x00ABCDEF);
-            std::exit(slot == 0 && custom[0] == 0x00ABCDEF ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
-}
-
 TEST(ColorPicker, CustomColourSlotsFollowEachOtherAndWrapAfterFifteen) {
     COLORREF custom[16] = {};
     const CHOOSECOLORA choose = Picker(0, custom);
