@@ -55,13 +55,20 @@ void PosterizeByTable(benchmark::State& state) {
 }
 BENCHMARK(PosterizeByTable);
 
-void HueColorTranslate(benchmark::State& state) {
+void HueColorTranslateDirect(benchmark::State& state) {
     static const int32_t target = TargetHue(0x000080FF);
     MeasureRow(state, [](uint8_t* row) {
         for (int x = 0; x < kWidth; ++x) HueColorPixel(row + x * 3, target, kHueTranslate, 255);
     });
 }
-BENCHMARK(HueColorTranslate);
+BENCHMARK(HueColorTranslateDirect);
+
+void HueColorTranslateTables(benchmark::State& state) {
+    static HueColorRun run;
+    PrepareHueColorRun(run, 0x000080FF, kHueTranslate, 255);
+    MeasureRow(state, [](uint8_t* row) { HueColorRow(run, kWidth, row); });
+}
+BENCHMARK(HueColorTranslateTables);
 
 }  // namespace
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <memory>
+#include <vector>
 
 #include "filters/color_target/hue_color/hue_color.h"
 
@@ -136,6 +139,29 @@ TEST(HueColorPixel, ResultsStayBetweenOldAndRebuilt) {
             }
         }
     }
+}
+
+// The table-driven row gives the direct pixel rule's bytes: a dense spread of
+// pixels for the default run, a sparser one for other modes, targets and levels.
+TEST(HueColorRow, MatchesDirectRule) {
+    const auto compare = [](uint32_t target, int mode, int level, int stride) {
+        auto run = std::make_unique<HueColorRun>();
+        PrepareHueColorRun(*run, target, mode, level);
+        const int heldLevel = std::clamp(level, 0, 255);
+        std::vector<uint8_t> row, expected;
+        for (int r = 0; r < 256; r += stride)
+            for (int g = 0; g < 256; g += stride)
+                for (int b = 0; b < 256; ++b) row.insert(row.end(), {uint8_t(b), uint8_t(g), uint8_t(r)});
+        expected = row;
+        for (size_t i = 0; i < expected.size(); i += 3)
+            HueColorPixel(&expected[i], TargetHue(target), mode, heldLevel);
+        HueColorRow(*run, int32_t(row.size() / 3), row.data());
+        ASSERT_EQ(row, expected) << "target " << target << " mode " << mode << " level " << level;
+    };
+    compare(kDefaultTarget, kHueTranslate, 255, 3);
+    for (uint32_t target : {0x000000FFu, 0x003264C8u, 0x00808080u, 0x00FF00FFu, 0xFF01FF00u})
+        for (int mode : {0, 1, 7})
+            for (int level : {0, 1, 128, 254, 255, 1000, -5}) compare(target, mode, level, 37);
 }
 
 }  // namespace

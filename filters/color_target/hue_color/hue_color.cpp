@@ -83,14 +83,53 @@ static uint8_t Mix(int32_t old, int32_t rebuilt, int32_t level) {
     return uint8_t(old + (rebuilt - old) * level / 255);
 }
 
+static int32_t NewHue(int32_t hue, int32_t targetHue, int32_t hueMode) {
+    if (hueMode == kHueTranslate) return TranslateHue(hue, targetHue);
+    if (hueMode == kHueUnite) return targetHue;
+    return hue;
+}
+
 void HueColorPixel(uint8_t* pixel, int32_t targetHue, int32_t hueMode, int32_t level) {
     const int32_t b = pixel[0], g = pixel[1], r = pixel[2];
     const HueAnalysis a = HueOfColor(r, g, b);
-    int32_t hue = a.hue;
-    if (hueMode == kHueTranslate) hue = TranslateHue(a.hue, targetHue);
-    if (hueMode == kHueUnite) hue = targetHue;
-    const Rgb c = ColorFromHue(hue, a.saturation, a.maximum);
+    const Rgb c = ColorFromHue(NewHue(a.hue, targetHue, hueMode), a.saturation, a.maximum);
     pixel[0] = Mix(b, c.b, level);
     pixel[1] = Mix(g, c.g, level);
     pixel[2] = Mix(r, c.r, level);
+}
+
+void PrepareHueColorRun(HueColorRun& run, uint32_t targetColor, int32_t hueMode, int32_t level) {
+    run.level = level < 0 ? 0 : level > 255 ? 255 : level;
+    for (int32_t v = 0; v < 256; ++v)
+        for (int32_t range = 0; range < 256; ++range)
+            run.saturation[v][range] = uint8_t(v == 0 || range > v ? 0 : range * 255 / v);
+    for (int32_t a = 0; a < 256; ++a)
+        for (int32_t b = 0; b < 256; ++b)
+            run.hueShare[a][b] = uint16_t(a + b == 0 ? 0 : a * 12000 / (a + b));
+    const int32_t targetHue = TargetHue(targetColor);
+    for (int32_t hue = 0; hue < kHueFullTurn; ++hue)
+        run.newHue[hue] = uint16_t(NewHue(hue, targetHue, hueMode));
+}
+
+void HueColorRow(const HueColorRun& run, int32_t width, uint8_t* pixels) {
+    for (int32_t x = 0; x < width; ++x, pixels += 3) {
+        const int32_t b = pixels[0], g = pixels[1], r = pixels[2];
+        const int32_t v = Largest(r, g, b);
+        const int32_t m = Smallest(r, g, b);
+        const int32_t rx = r - m, gx = g - m, bx = b - m;
+        int32_t hue = 0;
+        if (rx + gx + bx != 0) {
+            if (bx == 0) {
+                hue = run.hueShare[gx][rx];
+            } else if (rx == 0) {
+                hue = run.hueShare[bx][gx] + 12000;
+            } else {
+                hue = run.hueShare[rx][bx] + 24000;
+            }
+        }
+        const Rgb c = ColorFromHue(run.newHue[hue], run.saturation[v][v - m], v);
+        pixels[0] = Mix(b, c.b, run.level);
+        pixels[1] = Mix(g, c.g, run.level);
+        pixels[2] = Mix(r, c.r, run.level);
+    }
 }

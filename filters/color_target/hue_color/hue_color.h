@@ -35,3 +35,18 @@ int32_t TargetHue(uint32_t color);
 // Rewrites one row pixel (bytes blue, green, red) in place. level must lie in
 // 0..255; any hueMode other than translate or unite keeps the pixel's hue.
 void HueColorPixel(uint8_t* pixel, int32_t targetHue, int32_t hueMode, int32_t level);
+
+// What a run derives once so that its rows need no division by a variable:
+// the saturation and hue shares of every channel pair and the new hue of
+// every hue. Same bytes as HueColorPixel.
+struct HueColorRun {
+    int32_t level;                           // held within 0..255
+    uint8_t saturation[256][256];            // [v][v - m] = (v - m) * 255 / v
+    uint16_t hueShare[256][256];             // [a][b] = a * 12000 / (a + b)
+    uint16_t newHue[kHueFullTurn];           // by the run's mode and target
+};
+
+// A level outside 0..255 (only a damaged record holds one) is held at the
+// nearer end, so the mix neither overflows nor leaves the byte range.
+void PrepareHueColorRun(HueColorRun& run, uint32_t targetColor, int32_t hueMode, int32_t level);
+void HueColorRow(const HueColorRun& run, int32_t width, uint8_t* pixels);

@@ -21,9 +21,7 @@ static_assert(offsetof(HueColorSettings, reserved) == 74);
 
 static HueColorSettings Settings;
 
-// The run's values: the target hue and the level held within 0..255.
-static int32_t RunTargetHue;
-static int32_t RunLevel;
+static HueColorRun Run;
 
 static void ApplyDefaults() {
     Settings.level = 255;
@@ -33,15 +31,10 @@ static void ApplyDefaults() {
 }
 
 static void PrepareRun() {
-    RunTargetHue = TargetHue(Settings.targetColor);
-    // A damaged level beyond 0..255 would overflow the mix and leave the byte range.
-    RunLevel = Settings.level < 0 ? 0 : Settings.level > 255 ? 255 : Settings.level;
+    PrepareHueColorRun(Run, Settings.targetColor, Settings.hueMode, Settings.level);
 }
 
-static void HueColorRow(int32_t, int32_t width, uint8_t* pixels) {
-    for (int32_t x = 0; x < width; ++x, pixels += 3)
-        HueColorPixel(pixels, RunTargetHue, Settings.hueMode, RunLevel);
-}
+static void HueColorRowStep(int32_t, int32_t width, uint8_t* pixels) { HueColorRow(Run, width, pixels); }
 
 static const RadioGroup RadioGroups[] = {
     {.field = &Settings.hueMode, .fieldBytes = 2, .firstId = 1005, .lastId = 1006},
@@ -74,6 +67,6 @@ constexpr PluginDescription Plugin = {
     .recordSize = sizeof Settings,
     .applyDefaults = ApplyDefaults,
     .prepareRun = PrepareRun,
-    .rowStep = HueColorRow,
+    .rowStep = HueColorRowStep,
     .dialog = &Dialog,
 };
