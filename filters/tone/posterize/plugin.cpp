@@ -5,6 +5,11 @@
 #include "frame/plugin.h"
 #include "frame/settings.h"
 
+struct PosterizeSettings {
+    int32_t levelIndex;  // levels per channel minus 2; 0..8 through the dialog
+    int32_t reserved;    // never read or set; saved as it stands
+};
+
 static PosterizeSettings Settings;
 static_assert(sizeof(PosterizeSettings) == 8);
 static_assert(offsetof(PosterizeSettings, levelIndex) == 0);

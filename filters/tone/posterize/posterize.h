@@ -3,11 +3,6 @@
 
 #include <stdint.h>
 
-struct PosterizeSettings {
-    int32_t levelIndex;  // levels per channel minus 2; 0..8 through the dialog
-    int32_t reserved;    // never read or set; saved as it stands
-};
-
 // The run's values derived from levelIndex. `usable` is false for a level
 // count below 2 or above 255 (only a damaged record holds one): every pixel
 // is then written back unchanged.
