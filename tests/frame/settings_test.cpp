@@ -2,84 +2,25 @@
 // the path rule and its limits.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <climits>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
-#include "tests/frame/plugin_module.h"
-
-namespace fs = std::filesystem;
+#include "tests/frame/plugin_fixture.h"
 
 namespace {
 
-std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
-    std::vector<uint8_t> bytes;
-    for (int v : values) bytes.push_back(uint8_t(v));
-    return bytes;
-}
-
-std::vector<uint8_t> LittleEndian(std::initializer_list<int32_t> words) {
-    std::vector<uint8_t> bytes;
-    for (int32_t w : words)
-        for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(uint32_t(w) >> (8 * i)));
-    return bytes;
-}
-
-void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-using Pixel = std::array<uint8_t, 3>;  // blue, green, red
-
-Pixel CurrentPixel;
-RowProc GetRowVariable = [](int32_t, int32_t, int32_t, void* buffer, int32_t) -> int32_t {
-    std::memcpy(buffer, CurrentPixel.data(), 3);
-    return 0;
-};
-RowProc PutRowVariable = [](int32_t, int32_t, int32_t, void* buffer, int32_t) -> int32_t {
-    std::memcpy(CurrentPixel.data(), buffer, 3);
-    return 0;
-};
-
 // Runs a plug-in over a one-pixel image, so a run shows the settings it loaded.
-class SettingsRunTest : public ::testing::Test {
+class SettingsRunTest : public PluginFixture {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("ormel-settings-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        settingsDir = dir.string() + "/";
-        window = standin::RegisterWindow([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
-    }
-    void TearDown() override {
-        standin::UnregisterWindow(window);
-        if (plugin.module) FreeLibrary(plugin.module);
-        fs::remove_all(dir);
-    }
-
-    void Load(const char* path) {
-        plugin = LoadPlugin(path);
+    void Use(const char* path) {
+        plugin = Load(path);
         ASSERT_NE(plugin.proc, nullptr);
     }
-
     Pixel RunPixel(Pixel pixel, const std::string& directory) {
-        CurrentPixel = pixel;
-        const ImageExtent extent{1, 1};
-        EXPECT_EQ(plugin.proc(window, &extent, &PutRowVariable, &GetRowVariable, directory.c_str()), 1);
-        return CurrentPixel;
+        return RunOnPixel(plugin, pixel, directory);
     }
 
-    fs::path dir;
-    std::string settingsDir;
     PluginModule plugin;
-    HWND window = nullptr;
 };
 
 // Posterize's levelIndex decides what one byte becomes.
@@ -87,7 +28,7 @@ class PosterizeSettingsTest : public SettingsRunTest {
 protected:
     void SetUp() override {
         SettingsRunTest::SetUp();
-        Load(ORMEL_04_PATH);
+        Use(ORMEL_04_PATH);
     }
     int RunOn(uint8_t v, const std::string& directory) { return RunPixel({v, v, v}, directory)[0]; }
     int RunOn(uint8_t v) { return RunOn(v, settingsDir); }
@@ -103,10 +44,10 @@ TEST_F(PosterizeSettingsTest, NoFileRunsWithTheDefaults) {
 }
 
 TEST_F(PosterizeSettingsTest, FileValuesReplaceTheRecord) {
-    WriteFile(dir / "ormel_04.dat", LittleEndian({8, 0}));
+    WriteFile(dir / "ormel_04.dat", Words({8, 0}));
     EXPECT_EQ(RunOn(kProbe), kTenLevels);
     // A longer file gives only its first eight bytes.
-    WriteFile(dir / "ormel_04.dat", LittleEndian({1, 0, 7, 7}));
+    WriteFile(dir / "ormel_04.dat", Words({1, 0, 7, 7}));
     EXPECT_EQ(RunOn(kProbe), kThreeLevels);
 }
 
@@ -115,14 +56,14 @@ TEST_F(PosterizeSettingsTest, FileValuesReplaceTheRecord) {
 TEST_F(PosterizeSettingsTest, EmptyFileKeepsTheRecordAsItWas) {
     WriteFile(dir / "ormel_04.dat", {});
     EXPECT_EQ(RunOn(kProbe), kTwoLevels);
-    WriteFile(dir / "ormel_04.dat", LittleEndian({1, 0}));
+    WriteFile(dir / "ormel_04.dat", Words({1, 0}));
     EXPECT_EQ(RunOn(kProbe), kThreeLevels);
     WriteFile(dir / "ormel_04.dat", {});
     EXPECT_EQ(RunOn(kProbe), kThreeLevels);
 }
 
 TEST_F(PosterizeSettingsTest, ShortFileReplacesOnlyItsLeadingBytes) {
-    WriteFile(dir / "ormel_04.dat", LittleEndian({0x0100, 0}));  // 258 levels: unusable
+    WriteFile(dir / "ormel_04.dat", Words({0x0100, 0}));  // 258 levels: unusable
     EXPECT_EQ(RunOn(kProbe), kProbe);
     WriteFile(dir / "ormel_04.dat", Bytes({8}));  // low byte only: 0x0108, still unusable
     EXPECT_EQ(RunOn(kProbe), kProbe);
@@ -132,8 +73,8 @@ TEST_F(PosterizeSettingsTest, ShortFileReplacesOnlyItsLeadingBytes) {
 
 TEST_F(PosterizeSettingsTest, DirectoryWithoutSeparatorGluesTheName) {
     fs::create_directories(dir / "plugins");
-    WriteFile(dir / "pluginsormel_04.dat", LittleEndian({0, 0}));
-    WriteFile(dir / "plugins" / "ormel_04.dat", LittleEndian({8, 0}));
+    WriteFile(dir / "pluginsormel_04.dat", Words({0, 0}));
+    WriteFile(dir / "plugins" / "ormel_04.dat", Words({8, 0}));
     EXPECT_EQ(RunOn(kProbe, (dir / "plugins").string()), kTwoLevels);
     EXPECT_EQ(RunOn(kProbe, (dir / "plugins").string() + "/"), kTenLevels);
 }
@@ -146,18 +87,18 @@ TEST_F(PosterizeSettingsTest, OverlongDirectoryMeansDefaults) {
     longest += "/";
     ASSERT_EQ(longest.size(), 243u);
     fs::create_directories(longest);
-    WriteFile(longest + "ormel_04.dat", LittleEndian({0, 0}));
+    WriteFile(longest + "ormel_04.dat", Words({0, 0}));
     EXPECT_EQ(RunOn(kProbe, longest), kTwoLevels);
 
     std::string tooLong = longest.substr(0, 242) + "e/";
     fs::create_directories(tooLong);
-    WriteFile(tooLong + "ormel_04.dat", LittleEndian({0, 0}));
+    WriteFile(tooLong + "ormel_04.dat", Words({0, 0}));
     EXPECT_EQ(RunOn(kProbe, tooLong), kFourLevels);
 }
 
 TEST_F(PosterizeSettingsTest, DamagedLevelIndexNeverLeavesTheByteRange) {
     for (int32_t levelIndex : {INT_MIN, -2, -1, 254, INT_MAX}) {
-        WriteFile(dir / "ormel_04.dat", LittleEndian({levelIndex, 0}));
+        WriteFile(dir / "ormel_04.dat", Words({levelIndex, 0}));
         for (int v : {0, 130, 255}) EXPECT_EQ(RunOn(uint8_t(v)), v) << levelIndex;
     }
 }
@@ -165,9 +106,9 @@ TEST_F(PosterizeSettingsTest, DamagedLevelIndexNeverLeavesTheByteRange) {
 // A damaged level is held within 0..255 and any hueMode keeps the hue, so no
 // byte leaves its range and nothing overflows.
 TEST_F(SettingsRunTest, HueColorDamagedRecord) {
-    Load(ORMEL_07_PATH);
+    Use(ORMEL_07_PATH);
     const auto record = [](int32_t level, uint32_t target, uint16_t hueMode) {
-        std::vector<uint8_t> bytes = LittleEndian({level, int32_t(target)});
+        Bytes bytes = Words({level, target});
         bytes.resize(76, 0);
         bytes[72] = uint8_t(hueMode);
         bytes[73] = uint8_t(hueMode >> 8);
