@@ -5,7 +5,7 @@
 // Scroll bar windows of the open dialog, one per binding, looked up when it opens.
 static HWND ScrollBars[kMaxScrollBindings];
 
-UINT ScrollReadout(ReadoutForm form, int32_t value) {
+static UINT ScrollReadout(ReadoutForm form, int32_t value) {
     // Unsigned arithmetic: a damaged record's extreme values wrap as the
     // readout's unsigned number instead of overflowing.
     const UINT v = UINT(value);
@@ -17,8 +17,9 @@ UINT ScrollReadout(ReadoutForm form, int32_t value) {
     return v;
 }
 
-int32_t ScrollValueNext(const ScrollBinding& binding, int32_t value, int32_t code,
-                        int32_t thumb) {
+// The value a scroll code leads to.
+static int32_t ScrollValueNext(const ScrollBinding& binding, int32_t value, int32_t code,
+                               int32_t thumb) {
     switch (code) {
         case SB_LINELEFT: return value > binding.minimum ? value - 1 : value;
         case SB_LINERIGHT: return value < binding.maximum ? value + 1 : value;

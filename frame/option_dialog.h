@@ -72,9 +72,6 @@ INT_PTR CALLBACK OptionDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 void ScrollValueSetUp(HWND dialog, const ScrollBinding& binding, int32_t slot);
 void ScrollValueStep(HWND dialog, const ScrollBinding& binding, int32_t slot, int32_t code,
                      int32_t thumb);
-// The value a scroll code leads to (the record is not touched).
-int32_t ScrollValueNext(const ScrollBinding& binding, int32_t value, int32_t code, int32_t thumb);
-UINT ScrollReadout(ReadoutForm form, int32_t value);
 void ColorSwatch(HWND dialog, int32_t id, COLORREF color);
 void ColorReadouts(HWND dialog, int32_t redId, int32_t greenId, int32_t blueId, COLORREF color);
 void PickColor(HWND dialog, COLORREF* color, COLORREF* customColors, int32_t swatchId,
