@@ -10,24 +10,28 @@ static int32_t Smallest(int32_t a, int32_t b, int32_t c) {
     return ab < c ? ab : c;
 }
 
+// The saturation of a colour whose largest channel is v and whose channels
+// span range.
+static int32_t Saturation(int32_t v, int32_t range) { return v == 0 ? 0 : range * 255 / v; }
+
+// a * 12000 / (a + b): the share of the two excess channels a and b.
+static int32_t HueShare(int32_t a, int32_t b) { return a * 12000 / (a + b); }
+
+// The hue from each channel's excess over the smallest (at least one is 0):
+// the share of the two others, spread over the third of the circle between
+// their primaries; 0 for a grey. share(a, b) gives a * 12000 / (a + b).
+template <typename Share>
+static int32_t HueOfExcess(int32_t rx, int32_t gx, int32_t bx, Share share) {
+    if (rx + gx + bx == 0) return 0;
+    if (bx == 0) return share(gx, rx);
+    if (rx == 0) return share(bx, gx) + 12000;
+    return share(rx, bx) + 24000;
+}
+
 HueAnalysis HueOfColor(int32_t r, int32_t g, int32_t b) {
     const int32_t v = Largest(r, g, b);
     const int32_t m = Smallest(r, g, b);
-    const int32_t s = v == 0 ? 0 : (v - m) * 255 / v;
-    const int32_t rx = r - m, gx = g - m, bx = b - m;
-    int32_t hue = 0;
-    if (rx + gx + bx != 0) {
-        // The ratio of the two excess channels, spread over the third of the
-        // circle between their primaries.
-        if (bx == 0) {
-            hue = gx * 12000 / (rx + gx);
-        } else if (rx == 0) {
-            hue = bx * 12000 / (gx + bx) + 12000;
-        } else {
-            hue = rx * 12000 / (rx + bx) + 24000;
-        }
-    }
-    return {hue, s, v};
+    return {HueOfExcess(r - m, g - m, b - m, HueShare), Saturation(v, v - m), v};
 }
 
 static int32_t HueStep(int32_t x) { return x * (kHueHalfTurn - x) / kHueHalfTurn; }
@@ -102,10 +106,10 @@ void PrepareHueColorRun(HueColorRun& run, uint32_t targetColor, int32_t hueMode,
     run.level = level < 0 ? 0 : level > 255 ? 255 : level;
     for (int32_t v = 0; v < 256; ++v)
         for (int32_t range = 0; range < 256; ++range)
-            run.saturation[v][range] = uint8_t(v == 0 || range > v ? 0 : range * 255 / v);
+            run.saturation[v][range] = uint8_t(range > v ? 0 : Saturation(v, range));
     for (int32_t a = 0; a < 256; ++a)
         for (int32_t b = 0; b < 256; ++b)
-            run.hueShare[a][b] = uint16_t(a + b == 0 ? 0 : a * 12000 / (a + b));
+            run.hueShare[a][b] = uint16_t(a + b == 0 ? 0 : HueShare(a, b));
     const int32_t targetHue = TargetHue(targetColor);
     for (int32_t hue = 0; hue < kHueFullTurn; ++hue)
         run.newHue[hue] = uint16_t(NewHue(hue, targetHue, hueMode));
@@ -116,17 +120,9 @@ void HueColorRow(const HueColorRun& run, int32_t width, uint8_t* pixels) {
         const int32_t b = pixels[0], g = pixels[1], r = pixels[2];
         const int32_t v = Largest(r, g, b);
         const int32_t m = Smallest(r, g, b);
-        const int32_t rx = r - m, gx = g - m, bx = b - m;
-        int32_t hue = 0;
-        if (rx + gx + bx != 0) {
-            if (bx == 0) {
-                hue = run.hueShare[gx][rx];
-            } else if (rx == 0) {
-                hue = run.hueShare[bx][gx] + 12000;
-            } else {
-                hue = run.hueShare[rx][bx] + 24000;
-            }
-        }
+        const int32_t hue = HueOfExcess(r - m, g - m, b - m, [&run](int32_t first, int32_t second) {
+            return int32_t(run.hueShare[first][second]);
+        });
         const Rgb c = ColorFromHue(run.newHue[hue], run.saturation[v][v - m], v);
         pixels[0] = Mix(b, c.b, run.level);
         pixels[1] = Mix(g, c.g, run.level);
