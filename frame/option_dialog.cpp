@@ -2,6 +2,16 @@
 
 #include "frame/plugin.h"
 
+// The record's 32-bit words that a field names; its offset comes from the
+// record's own struct, so the word is aligned.
+static int32_t* RecordWord(const RecordField& field) {
+    return reinterpret_cast<int32_t*>(static_cast<uint8_t*>(Plugin.record) + field.offset);
+}
+
+static COLORREF* RecordColors(const RecordField& field) {
+    return reinterpret_cast<COLORREF*>(RecordWord(field));
+}
+
 // Scroll bar windows of the open dialog, one per binding, looked up when it opens.
 static HWND ScrollBars[kMaxScrollBindings];
 
@@ -18,18 +28,18 @@ static UINT ScrollReadout(ReadoutForm form, int32_t value) {
 }
 
 // The value a scroll code leads to.
-static int32_t ScrollValueNext(const ScrollBinding& binding, int32_t value, int32_t code,
-                               int32_t thumb) {
+static int32_t ScrollValueNext(const RecordField& field, const ScrollBinding& binding,
+                               int32_t value, int32_t code, int32_t thumb) {
     switch (code) {
-        case SB_LINELEFT: return value > binding.minimum ? value - 1 : value;
-        case SB_LINERIGHT: return value < binding.maximum ? value + 1 : value;
+        case SB_LINELEFT: return value > field.minimum ? value - 1 : value;
+        case SB_LINERIGHT: return value < field.maximum ? value + 1 : value;
         case SB_PAGELEFT: {
             const int64_t lowered = int64_t(value) - binding.pageDown;
-            return lowered > binding.minimum ? int32_t(lowered) : binding.minimum;
+            return lowered > field.minimum ? int32_t(lowered) : field.minimum;
         }
         case SB_PAGERIGHT: {
             const int64_t raised = int64_t(value) + binding.pageUp;
-            return raised < binding.maximum ? int32_t(raised) : binding.maximum;
+            return raised < field.maximum ? int32_t(raised) : field.maximum;
         }
         case SB_THUMBPOSITION:
         case SB_THUMBTRACK: return thumb & 0xFFFF;
@@ -37,29 +47,31 @@ static int32_t ScrollValueNext(const ScrollBinding& binding, int32_t value, int3
     }
 }
 
-static void SetScrollPosition(HWND bar, UINT mask, const ScrollBinding& binding, int32_t value) {
+static void SetScrollPosition(HWND bar, UINT mask, const RecordField& field, int32_t value) {
     SCROLLINFO info = {};
     info.cbSize = sizeof info;
     info.fMask = mask;
-    info.nMin = binding.minimum;
-    info.nMax = binding.maximum;
+    info.nMin = field.minimum;
+    info.nMax = field.maximum;
     info.nPos = value;
     SetScrollInfo(bar, SB_CTL, &info, TRUE);
 }
 
 void ScrollValueSetUp(HWND dialog, const ScrollBinding& binding, int32_t slot) {
-    SetDlgItemInt(dialog, binding.readoutId, ScrollReadout(binding.readoutForm, *binding.value),
-                  FALSE);
+    const RecordField& field = *binding.field;
+    const int32_t value = *RecordWord(field);
+    SetDlgItemInt(dialog, binding.readoutId, ScrollReadout(field.form, value), FALSE);
     ScrollBars[slot] = GetDlgItem(dialog, binding.barId);
-    SetScrollPosition(ScrollBars[slot], SIF_RANGE | SIF_POS, binding, *binding.value);
+    SetScrollPosition(ScrollBars[slot], SIF_RANGE | SIF_POS, field, value);
 }
 
 void ScrollValueStep(HWND dialog, const ScrollBinding& binding, int32_t slot, int32_t code,
                      int32_t thumb) {
-    *binding.value = ScrollValueNext(binding, *binding.value, code, thumb);
-    SetScrollPosition(ScrollBars[slot], SIF_POS, binding, *binding.value);
-    SetDlgItemInt(dialog, binding.readoutId, ScrollReadout(binding.readoutForm, *binding.value),
-                  FALSE);
+    const RecordField& field = *binding.field;
+    int32_t* value = RecordWord(field);
+    *value = ScrollValueNext(field, binding, *value, code, thumb);
+    SetScrollPosition(ScrollBars[slot], SIF_POS, field, *value);
+    SetDlgItemInt(dialog, binding.readoutId, ScrollReadout(field.form, *value), FALSE);
 }
 
 void ColorSwatch(HWND dialog, int32_t id, COLORREF color) {
@@ -99,45 +111,47 @@ void PickColor(HWND dialog, COLORREF* color, COLORREF* customColors, int32_t swa
     ColorReadouts(dialog, redId, greenId, blueId, *color);
 }
 
+// A 16-bit field reads as its unsigned value, a 32-bit one as signed.
 static int32_t RadioIndex(const RadioGroup& group) {
-    return group.fieldBytes == 2 ? int32_t(*static_cast<const uint16_t*>(group.field))
-                                 : *static_cast<const int32_t*>(group.field);
+    return int32_t(FieldElement(*group.field, Plugin.record, 0));
 }
 
 static void SetRadioIndex(const RadioGroup& group, int32_t index) {
-    if (group.fieldBytes == 2) {
-        *static_cast<uint16_t*>(group.field) = uint16_t(index);
-    } else {
-        *static_cast<int32_t*>(group.field) = index;
-    }
+    SetFieldElement(*group.field, Plugin.record, 0, uint32_t(index));
 }
+
+static int32_t LastRadioId(const RadioGroup& group) { return group.firstId + group.field->maximum; }
 
 static void CheckRadio(HWND dialog, const RadioGroup& group, int32_t index) {
     // Wraps instead of overflowing for a damaged index; any index outside the
     // group simply checks none of its buttons.
-    CheckRadioButton(dialog, group.firstId, group.lastId,
+    CheckRadioButton(dialog, group.firstId, LastRadioId(group),
                      int32_t(UINT(group.firstId) + UINT(index)));
 }
 
 static void PaintSwatches(HWND dialog, const DialogDescription& d) {
-    for (int32_t i = 0; i < d.colorCount; ++i) ColorSwatch(dialog, d.colors[i].swatchId, *d.colors[i].color);
+    for (int32_t i = 0; i < d.colorCount; ++i)
+        ColorSwatch(dialog, d.colors[i].swatchId, *RecordColors(*d.colors[i].color));
 }
 
 static void InitDialog(HWND dialog, const DialogDescription& d) {
     for (int32_t i = 0; i < d.colorCount; ++i) {
         const ColorBinding& c = d.colors[i];
-        ColorSwatch(dialog, c.swatchId, *c.color);
-        ColorReadouts(dialog, c.redId, c.greenId, c.blueId, *c.color);
+        const COLORREF color = *RecordColors(*c.color);
+        ColorSwatch(dialog, c.swatchId, color);
+        ColorReadouts(dialog, c.redId, c.greenId, c.blueId, color);
     }
     for (int32_t i = 0; i < d.radioGroupCount; ++i) CheckRadio(dialog, d.radioGroups[i], RadioIndex(d.radioGroups[i]));
-    for (int32_t i = 0; i < d.checkBoxCount; ++i) CheckDlgButton(dialog, d.checkBoxes[i].id, UINT(*d.checkBoxes[i].field));
+    for (int32_t i = 0; i < d.checkBoxCount; ++i)
+        CheckDlgButton(dialog, d.checkBoxes[i].id, UINT(*RecordWord(*d.checkBoxes[i].field)));
     for (int32_t i = 0; i < d.scrollCount; ++i) ScrollValueSetUp(dialog, d.scrolls[i], i);
 }
 
 static void Command(HWND dialog, const DialogDescription& d, int32_t id) {
     if (id == IDOK) {
         for (int32_t i = 0; i < d.checkBoxCount; ++i)
-            *d.checkBoxes[i].field = IsDlgButtonChecked(dialog, d.checkBoxes[i].id) == BST_CHECKED ? 1 : 0;
+            *RecordWord(*d.checkBoxes[i].field) =
+                IsDlgButtonChecked(dialog, d.checkBoxes[i].id) == BST_CHECKED ? 1 : 0;
         EndDialog(dialog, 1);
         return;
     }
@@ -147,12 +161,13 @@ static void Command(HWND dialog, const DialogDescription& d, int32_t id) {
     }
     for (int32_t i = 0; i < d.radioGroupCount; ++i) {
         const RadioGroup& group = d.radioGroups[i];
-        if (id >= group.firstId && id <= group.lastId) SetRadioIndex(group, id - group.firstId);
+        if (id >= group.firstId && id <= LastRadioId(group)) SetRadioIndex(group, id - group.firstId);
     }
     for (int32_t i = 0; i < d.colorCount; ++i) {
         const ColorBinding& c = d.colors[i];
         if (id != c.buttonId) continue;
-        PickColor(dialog, c.color, c.customColors, c.swatchId, c.redId, c.greenId, c.blueId);
+        PickColor(dialog, RecordColors(*c.color), RecordColors(*c.customColors), c.swatchId,
+                  c.redId, c.greenId, c.blueId);
         if (c.selectGroup >= 0) {
             const RadioGroup& group = d.radioGroups[c.selectGroup];
             SetRadioIndex(group, c.selectIndex);

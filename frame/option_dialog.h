@@ -2,47 +2,37 @@
 // DialogDescription.
 #pragma once
 
+#include "frame/record_fields.h"
 #include "platform/win32.h"
 
-// What a scroll value's readout shows for a value.
-enum ReadoutForm : int32_t {
-    kReadoutValue,          // the value itself
-    kReadoutTwiceMinusOne,  // 2 x value - 1
-    kReadoutPlusTwo,        // value + 2
-};
-
-// A record field bound to a horizontal scroll bar and a numeric readout.
+// A number field bound to a horizontal scroll bar and a numeric readout; the
+// range and the readout's form are the field's.
 struct ScrollBinding {
-    int32_t* value;
+    const RecordField* field;
     int32_t barId;
     int32_t readoutId;
-    int32_t minimum;
-    int32_t maximum;
     int32_t pageDown;
     int32_t pageUp;
-    ReadoutForm readoutForm;
 };
 
-// Automatic radio buttons with consecutive IDs; the field holds the index of
-// the selected one. Fields are 16 or 32 bits wide.
+// Automatic radio buttons with consecutive IDs from firstId, one per choice
+// of the field, which holds the index of the selected one.
 struct RadioGroup {
-    void* field;
-    int32_t fieldBytes;
+    const RecordField* field;
     int32_t firstId;
-    int32_t lastId;
 };
 
 // An automatic check box; the field receives 1 or 0 on OK.
 struct CheckBox {
-    int32_t* field;
+    const RecordField* field;
     int32_t id;
 };
 
 // A record colour with its swatch, readouts, custom colours and the button
 // that picks it. A pick may also select a radio button (selectGroup >= 0).
 struct ColorBinding {
-    COLORREF* color;
-    COLORREF* customColors;
+    const RecordField* color;
+    const RecordField* customColors;
     int32_t swatchId;
     int32_t redId;
     int32_t greenId;

@@ -5,21 +5,19 @@
 #include "frame/row_driver.h"
 
 struct DialogDescription;
+struct RecordLayout;
 
 struct PluginDescription {
     // Buffer size handed to LoadStringA for the title, terminating zero included.
     int32_t titleLimit;
     int32_t hasOptions;
-    // The settings file (DLL name in lower case plus ".dat"), or null.
-    const char* settingsFileName;
     // LoadSettings for a plug-in with settings, else null; a plug-in without
     // settings then links none of the file code.
     int32_t (*loadSettings)(const char* settingsDir);
-    // The module-level SettingsRecord and its length in bytes.
+    // The module-level SettingsRecord and its layout (settings file, size,
+    // fields and defaults), or null.
     void* record;
-    int32_t recordSize;
-    // Writes the filter's defaults into the record.
-    void (*applyDefaults)();
+    const RecordLayout* layout;
     // Derives the run's values from the freshly loaded record.
     void (*prepareRun)();
     // The row filter's in-place transform.

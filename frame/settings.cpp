@@ -1,6 +1,7 @@
 #include "frame/settings.h"
 
 #include "frame/plugin.h"
+#include "frame/record_fields.h"
 
 // Appends text at path[*at]; false when it does not fit with its terminating zero.
 static bool AppendText(char* path, int32_t pathSize, int32_t* at, const char* text) {
@@ -21,14 +22,14 @@ bool SettingsPath(char* path, const char* settingsDir, const char* fileName) {
 
 int32_t LoadSettings(const char* settingsDir) {
     char path[kSettingsPathSize];
-    HFILE file = SettingsPath(path, settingsDir, Plugin.settingsFileName)
+    HFILE file = SettingsPath(path, settingsDir, Plugin.layout->settingsFileName)
                      ? _lopen(path, OF_READ | OF_SHARE_DENY_WRITE)
                      : HFILE_ERROR;
     if (file == HFILE_ERROR) {
-        Plugin.applyDefaults();
+        ApplyFieldDefaults(*Plugin.layout, Plugin.record);
         return 1;
     }
-    _lread(file, Plugin.record, UINT(Plugin.recordSize));
+    _lread(file, Plugin.record, UINT(Plugin.layout->size));
     _lclose(file);
     return 1;
 }
@@ -39,7 +40,7 @@ int32_t SaveSettings(const char* settingsDir) {
     static const char kPendingSuffix[] = ".new";
     char path[kSettingsPathSize];
     char pending[kSettingsPathSize + sizeof kPendingSuffix];
-    if (!SettingsPath(path, settingsDir, Plugin.settingsFileName)) return 0;
+    if (!SettingsPath(path, settingsDir, Plugin.layout->settingsFileName)) return 0;
     int32_t at = 0;
     AppendText(pending, int32_t(sizeof pending), &at, path);
     AppendText(pending, int32_t(sizeof pending), &at, kPendingSuffix);
@@ -47,9 +48,9 @@ int32_t SaveSettings(const char* settingsDir) {
     HFILE file = _lcreat(pending, 0);
     if (file == HFILE_ERROR) return 0;
     const UINT written =
-        _lwrite(file, static_cast<const char*>(Plugin.record), UINT(Plugin.recordSize));
+        _lwrite(file, static_cast<const char*>(Plugin.record), UINT(Plugin.layout->size));
     const bool closed = _lclose(file) != HFILE_ERROR;
-    if (written != UINT(Plugin.recordSize) || !closed ||
+    if (written != UINT(Plugin.layout->size) || !closed ||
         !MoveFileExA(pending, path, MOVEFILE_REPLACE_EXISTING)) {
         DeleteFileA(pending);
         return 0;

@@ -8,11 +8,9 @@ static void CharacterizeRowStep(int32_t, int32_t width, uint8_t* pixels) {
 constexpr PluginDescription Plugin = {
     .titleLimit = 24,
     .hasOptions = 0,
-    .settingsFileName = nullptr,
     .loadSettings = nullptr,
     .record = nullptr,
-    .recordSize = 0,
-    .applyDefaults = nullptr,
+    .layout = nullptr,
     .prepareRun = nullptr,
     .rowStep = CharacterizeRowStep,
     .dialog = nullptr,

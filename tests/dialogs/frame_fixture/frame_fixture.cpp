@@ -21,38 +21,44 @@ static_assert(offsetof(FixtureSettings, low) == 80);
 
 static FixtureSettings Settings;
 
-static void ApplyDefaults() {
-    Settings.amount = 3;
-    Settings.flag = 1;
-    Settings.method = 1;
-    Settings.high = 0x00FFFFFF;
-    Settings.low = 0x00000000;
-    for (int i = 0; i < 16; ++i) Settings.highCustom[i] = Settings.lowCustom[i] = 0x00808080;
-}
+constexpr const char* MethodLabels[] = {"first", "second", "third", "fourth"};
+
+constexpr RecordField Fields[] = {
+    NumberField("amount", offsetof(FixtureSettings, amount), 1, 6, 3, kReadoutTwiceMinusOne),
+    CheckField("flag", offsetof(FixtureSettings, flag), 1),
+    ChoiceField("method", offsetof(FixtureSettings, method), 4, MethodLabels, 1),
+    ColorField("high", offsetof(FixtureSettings, high), 0x00FFFFFF),
+    CustomColorsField("highCustom", offsetof(FixtureSettings, highCustom)),
+    ColorField("low", offsetof(FixtureSettings, low), 0x00000000),
+    CustomColorsField("lowCustom", offsetof(FixtureSettings, lowCustom)),
+};
+static_assert(FieldsFillRecord(Fields, sizeof(FixtureSettings)));
+
+constexpr RecordLayout Layout = LayoutOf("fixture.dat", sizeof(FixtureSettings), Fields);
 
 static void LeaveRow(int32_t, int32_t, uint8_t*) {}
 
-static const RadioGroup RadioGroups[] = {
-    {.field = &Settings.method, .fieldBytes = 4, .firstId = 1040, .lastId = 1043},
+static constexpr RadioGroup RadioGroups[] = {
+    {.field = FieldNamed(Fields, "method"), .firstId = 1040},
 };
 
-static const ColorBinding Colors[] = {
-    {.color = &Settings.high, .customColors = Settings.highCustom, .swatchId = 1021,
-     .redId = 1005, .greenId = 1006, .blueId = 1007, .buttonId = 1008, .selectGroup = 0,
-     .selectIndex = 3},
-    {.color = &Settings.low, .customColors = Settings.lowCustom, .swatchId = 1022,
-     .redId = 1011, .greenId = 1012, .blueId = 1013, .buttonId = 1014, .selectGroup = -1,
-     .selectIndex = 0},
+static constexpr ColorBinding Colors[] = {
+    {.color = FieldNamed(Fields, "high"), .customColors = FieldNamed(Fields, "highCustom"),
+     .swatchId = 1021, .redId = 1005, .greenId = 1006, .blueId = 1007, .buttonId = 1008,
+     .selectGroup = 0, .selectIndex = 3},
+    {.color = FieldNamed(Fields, "low"), .customColors = FieldNamed(Fields, "lowCustom"),
+     .swatchId = 1022, .redId = 1011, .greenId = 1012, .blueId = 1013, .buttonId = 1014,
+     .selectGroup = -1, .selectIndex = 0},
 };
 
-static const CheckBox CheckBoxes[] = {{.field = &Settings.flag, .id = 1030}};
+static constexpr CheckBox CheckBoxes[] = {{.field = FieldNamed(Fields, "flag"), .id = 1030}};
 
-static const ScrollBinding Scrolls[] = {
-    {.value = &Settings.amount, .barId = 1009, .readoutId = 1015, .minimum = 1, .maximum = 6,
-     .pageDown = 1, .pageUp = 1, .readoutForm = kReadoutTwiceMinusOne},
+static constexpr ScrollBinding Scrolls[] = {
+    {.field = FieldNamed(Fields, "amount"), .barId = 1009, .readoutId = 1015, .pageDown = 1,
+     .pageUp = 1},
 };
 
-static const DialogDescription Dialog = {
+static constexpr DialogDescription Dialog = {
     .colors = Colors, .colorCount = 2,
     .radioGroups = RadioGroups, .radioGroupCount = 1,
     .checkBoxes = CheckBoxes, .checkBoxCount = 1,
@@ -62,11 +68,9 @@ static const DialogDescription Dialog = {
 constexpr PluginDescription Plugin = {
     .titleLimit = 22,
     .hasOptions = 1,
-    .settingsFileName = "fixture.dat",
     .loadSettings = LoadSettings,
     .record = &Settings,
-    .recordSize = sizeof Settings,
-    .applyDefaults = ApplyDefaults,
+    .layout = &Layout,
     .prepareRun = nullptr,
     .rowStep = LeaveRow,
     .dialog = &Dialog,
