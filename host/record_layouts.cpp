@@ -1,0 +1,19 @@
+#include "host/record_layouts.h"
+
+#include "filters/color_target/hue_color/hue_color_settings.h"
+#include "filters/tone/posterize/posterize_settings.h"
+
+namespace {
+
+const RecordLayout* const kLayouts[] = {
+    &PosterizeLayout,
+    &HueColorLayout,
+};
+
+}  // namespace
+
+const RecordLayout* RecordLayoutFor(const std::string& settingsFileName) {
+    for (const RecordLayout* layout : kLayouts)
+        if (settingsFileName == layout->settingsFileName) return layout;
+    return nullptr;
+}
