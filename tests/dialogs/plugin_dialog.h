@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/frame/plugin_fixture.h"
@@ -34,6 +35,20 @@ inline Bytes HueColorRecord(int32_t level, COLORREF target, uint16_t hueMode,
         bytes.insert(bytes.end(), word.begin(), word.end());
     }
     bytes.insert(bytes.end(), {uint8_t(hueMode), uint8_t(hueMode >> 8), reserved[0], reserved[1]});
+    return bytes;
+}
+
+// Value->Color's and Saturation->Color's record: every custom colour of a
+// colour the same.
+inline Bytes TwoColorRecord(int32_t highLevel, int32_t lowLevel, COLORREF high, COLORREF low,
+                            COLORREF highCustom = 0x00808080, COLORREF lowCustom = 0x00808080) {
+    Bytes bytes = Words({uint32_t(highLevel), uint32_t(lowLevel)});
+    for (const auto& [color, custom] : {std::pair{high, highCustom}, std::pair{low, lowCustom}}) {
+        const Bytes words = Words({color, custom, custom, custom, custom, custom, custom, custom,
+                                   custom, custom, custom, custom, custom, custom, custom, custom,
+                                   custom});
+        bytes.insert(bytes.end(), words.begin(), words.end());
+    }
     return bytes;
 }
 
