@@ -1,14 +1,6 @@
 #include "filters/color_target/two_color/two_color.h"
 
-static int32_t Largest(int32_t a, int32_t b, int32_t c) {
-    const int32_t ab = a > b ? a : b;
-    return ab > c ? ab : c;
-}
-
-static int32_t Smallest(int32_t a, int32_t b, int32_t c) {
-    const int32_t ab = a < b ? a : b;
-    return ab < c ? ab : c;
-}
+#include "filters/color_target/channels.h"
 
 static int32_t Value(int32_t b, int32_t g, int32_t r) { return Largest(b, g, r); }
 
