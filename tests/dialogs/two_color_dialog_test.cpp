@@ -180,20 +180,9 @@ TEST_P(TwoColorDialog, TheTwoCustomColourArraysStayApart) {
 }
 
 TEST_P(TwoColorDialog, EachLevelStepsByTenAPageAndStopsAtTheEnds) {
-    const struct {
-        int32_t start;
-        int code;
-        int thumb;
-        int32_t expected;
-    } cases[] = {
-        {10, SB_PAGELEFT, 0, 0},     {9, SB_PAGELEFT, 0, 0},      {11, SB_PAGELEFT, 0, 1},
-        {245, SB_PAGERIGHT, 0, 255}, {250, SB_PAGERIGHT, 0, 255}, {244, SB_PAGERIGHT, 0, 254},
-        {0, SB_LINELEFT, 0, 0},      {255, SB_LINERIGHT, 0, 255}, {100, SB_LINERIGHT, 0, 101},
-        {100, SB_THUMBTRACK, 37, 37}, {100, SB_ENDSCROLL, 37, 100},
-    };
     for (const LevelControls& level : {kHighLevel, kLowLevel}) {
         const LevelControls& other = level.bar == kHighLevel.bar ? kLowLevel : kHighLevel;
-        for (const auto& c : cases) {
+        for (const ScrollCase& c : kByteLevelSteps) {
             SCOPED_TRACE(testing::Message() << "bar " << level.bar << " from " << c.start
                                             << " code " << c.code);
             Bytes file = Defaults();
