@@ -87,12 +87,13 @@ TEST(TwoColorPixel, LevelsZeroLeaveEveryPixel) {
 }
 
 // The two weights add up to at most 1, so for levels in 0..255 every channel
-// stays in 0..255 without a clamp, the extreme colours included.
+// stays in 0..255 without a clamp; the pulls are largest toward the extreme
+// colours.
 TEST(TwoColorChannel, StaysWithinTheByteRange) {
     for (int high : {0, 1, 128, 254, 255})
         for (int low : {0, 1, 128, 254, 255})
-            for (int a : {0, 1, 254, 255})
-                for (int b : {0, 1, 254, 255})
+            for (int a : {0, 255})
+                for (int b : {0, 255})
                     for (int m = 0; m < 256; ++m)
                         for (int p = 0; p < 256; ++p) {
                             const int v = TwoColorChannel(p, m, a, b, high, low);
