@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "filters/color_target/hue_color/hue_color.h"
+#include "filters/color_target/two_color/two_color.h"
 #include "filters/tone/color_characterize/characterize.h"
 #include "filters/tone/posterize/posterize.h"
 
@@ -69,6 +70,24 @@ void HueColorTranslateTables(benchmark::State& state) {
     MeasureRow(state, [](uint8_t* row) { HueColorRow(run, kWidth, row); });
 }
 BENCHMARK(HueColorTranslateTables);
+
+// Value->Color and Saturation->Color on their defaults; PosterizeByTable is
+// the bare 256-entry table pass over the same row they are measured against.
+void TwoColorDirect(benchmark::State& state, TwoColorMeasure measure, TwoColorPull pull) {
+    MeasureRow(state, [&](uint8_t* row) {
+        for (int x = 0; x < kWidth; ++x) TwoColorPixel(row + x * 3, measure, pull);
+    });
+}
+BENCHMARK_CAPTURE(TwoColorDirect, ValueColor, kMeasureValue, {200, 200, 0x0000FFFF, 0x000000FF});
+BENCHMARK_CAPTURE(TwoColorDirect, SaturationColor, kMeasureSpread, {64, 64, 0x000080FF, 0x0080FFFF});
+
+void TwoColorTables(benchmark::State& state, TwoColorMeasure measure, TwoColorPull pull) {
+    static TwoColorRun run;
+    PrepareTwoColorRun(run, measure, pull);
+    MeasureRow(state, [](uint8_t* row) { TwoColorRow(run, kWidth, row); });
+}
+BENCHMARK_CAPTURE(TwoColorTables, ValueColor, kMeasureValue, {200, 200, 0x0000FFFF, 0x000000FF});
+BENCHMARK_CAPTURE(TwoColorTables, SaturationColor, kMeasureSpread, {64, 64, 0x000080FF, 0x0080FFFF});
 
 }  // namespace
 

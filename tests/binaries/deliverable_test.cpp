@@ -28,6 +28,8 @@ void PrintTo(const Deliverable& deliverable, std::ostream* out) { *out << delive
 constexpr Deliverable kDeliverables[] = {
     {"ORMEL_01", false},
     {"ORMEL_04", true},
+    {"ORMEL_05", true},
+    {"ORMEL_06", true},
     {"ORMEL_07", true},
 };
 

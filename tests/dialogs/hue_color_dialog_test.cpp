@@ -162,18 +162,7 @@ TEST_F(HueColorDialog, AHueModeOutsideThePairChecksNeitherAndIsKept) {
 }
 
 TEST_F(HueColorDialog, LevelStepsByTenAPageAndStopsAtTheEnds) {
-    const struct {
-        int32_t start;
-        int code;
-        int thumb;
-        int32_t expected;
-    } cases[] = {
-        {10, SB_PAGELEFT, 0, 0},     {9, SB_PAGELEFT, 0, 0},      {11, SB_PAGELEFT, 0, 1},
-        {245, SB_PAGERIGHT, 0, 255}, {250, SB_PAGERIGHT, 0, 255}, {244, SB_PAGERIGHT, 0, 254},
-        {0, SB_LINELEFT, 0, 0},      {255, SB_LINERIGHT, 0, 255}, {100, SB_LINELEFT, 0, 99},
-        {100, SB_THUMBTRACK, 200, 200},
-    };
-    for (const auto& c : cases) {
+    for (const ScrollCase& c : kByteLevelSteps) {
         SCOPED_TRACE(testing::Message() << c.start << " code " << c.code);
         WriteFile(File(), HueColorRecord(c.start, kDefaultTarget, 0));
         OpenOptions(plugin, [&](HWND dialog) {

@@ -16,6 +16,8 @@ struct PluginCase {
 const PluginCase kPlugins[] = {
     {"Posterize", ORMEL_04_PATH, "ormel_04.dat", PosterizeRecord(2, 0)},
     {"Hue->Color", ORMEL_07_PATH, "ormel_07.dat", HueColorRecord(255, 0x000080FF, 0)},
+    {"Value->Color", ORMEL_05_PATH, "ormel_05.dat", TwoColorRecord(200, 200, 0x0000FFFF, 0x000000FF)},
+    {"Saturation->Color", ORMEL_06_PATH, "ormel_06.dat", TwoColorRecord(64, 64, 0x000080FF, 0x0080FFFF)},
 };
 
 using OptionFlow = PluginDialogTest;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/frame/plugin_fixture.h"
@@ -19,6 +20,24 @@ inline std::u16string Decimal(uint32_t value) {
     const std::string digits = std::to_string(value);
     return {digits.begin(), digits.end()};
 }
+
+// One scroll message on a bar whose value starts at `start`, and the value it
+// leads to.
+struct ScrollCase {
+    int32_t start;
+    int code;
+    int thumb;
+    int32_t expected;
+};
+
+// A level of 0..255 with pages of 10 (Hue->Color, Value->Color,
+// Saturation->Color): the pages stop at the ends.
+inline constexpr ScrollCase kByteLevelSteps[] = {
+    {10, SB_PAGELEFT, 0, 0},     {9, SB_PAGELEFT, 0, 0},      {11, SB_PAGELEFT, 0, 1},
+    {245, SB_PAGERIGHT, 0, 255}, {250, SB_PAGERIGHT, 0, 255}, {244, SB_PAGERIGHT, 0, 254},
+    {0, SB_LINELEFT, 0, 0},      {255, SB_LINERIGHT, 0, 255}, {100, SB_LINELEFT, 0, 99},
+    {100, SB_LINERIGHT, 0, 101}, {100, SB_THUMBTRACK, 200, 200}, {100, SB_ENDSCROLL, 37, 100},
+};
 
 // The two records under test, field by field.
 inline Bytes PosterizeRecord(int32_t levelIndex, uint32_t reserved) {
@@ -34,6 +53,20 @@ inline Bytes HueColorRecord(int32_t level, COLORREF target, uint16_t hueMode,
         bytes.insert(bytes.end(), word.begin(), word.end());
     }
     bytes.insert(bytes.end(), {uint8_t(hueMode), uint8_t(hueMode >> 8), reserved[0], reserved[1]});
+    return bytes;
+}
+
+// Value->Color's and Saturation->Color's record: every custom colour of a
+// colour the same.
+inline Bytes TwoColorRecord(int32_t highLevel, int32_t lowLevel, COLORREF high, COLORREF low,
+                            COLORREF highCustom = 0x00808080, COLORREF lowCustom = 0x00808080) {
+    Bytes bytes = Words({uint32_t(highLevel), uint32_t(lowLevel)});
+    for (const auto& [color, custom] : {std::pair{high, highCustom}, std::pair{low, lowCustom}}) {
+        const Bytes words = Words({color, custom, custom, custom, custom, custom, custom, custom,
+                                   custom, custom, custom, custom, custom, custom, custom, custom,
+                                   custom});
+        bytes.insert(bytes.end(), words.begin(), words.end());
+    }
     return bytes;
 }
 

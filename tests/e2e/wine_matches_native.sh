@@ -73,6 +73,14 @@ done
 grep -qx 'title Color Characterize' info.C.wine || fail "no English title under Wine"
 grep -qx 'title-bytes 904693c192a5928a8f6f' info.ja_JP.UTF-8.wine ||
     fail "no Shift-JIS title under Wine"
+# The two plug-ins of one source differ in their titles.
+for plugin in ORMEL_05 ORMEL_06; do
+    LANG=ja_JP.UTF-8 native info $plugin > "info.$plugin.native"
+    LANG=ja_JP.UTF-8 windows info $plugin > "info.$plugin.wine"
+    same "info.$plugin.native" "info.$plugin.wine" "info $plugin in Japanese differs under Wine"
+done
+grep -qx 'title-bytes 96be937881a89046' info.ORMEL_05.wine || fail "no Japanese ORMEL_05 title under Wine"
+grep -qx 'title-bytes 8dca937881a89046' info.ORMEL_06.wine || fail "no Japanese ORMEL_06 title under Wine"
 
 # Failed allocation: status 3, only the result traced, no output.
 status=0

@@ -135,4 +135,47 @@ TEST_F(SettingsRunTest, HueColorDamagedRecord) {
     EXPECT_EQ(RunPixel({50, 100, 200}, settingsDir), (Pixel{50, 124, 200}));
 }
 
+// Value->Color and Saturation->Color: a 4-byte file replaces the high level
+// alone, and damaged levels are held within 0..255 for the run, so nothing
+// overflows or wraps when stored.
+TEST_F(SettingsRunTest, TwoColorShortFileAndDamagedLevels) {
+    const auto record = [](int32_t highLevel, int32_t lowLevel) {
+        Bytes bytes = Words({highLevel, lowLevel, 0x00FFFFFF});  // high colour white
+        bytes.resize(144, 0);                                    // low colour black
+        return bytes;
+    };
+    const Pixel black{0, 0, 0}, white{255, 255, 255}, red{0, 0, 255}, grey{128, 128, 128};
+    const struct {
+        const char* path;
+        const char* file;
+        Pixel fullMeasure, noMeasure;  // m = 255 and m = 0
+        Pixel noMeasureByDefaults;
+    } plugins[] = {
+        {ORMEL_05_PATH, "ormel_05.dat", white, black, Pixel{0, 0, 200}},
+        {ORMEL_06_PATH, "ormel_06.dat", red, white, Pixel{224, 255, 255}},
+    };
+    for (const auto& p : plugins) {
+        SCOPED_TRACE(p.file);
+        Use(p.path);
+        fs::remove(dir / p.file);
+        EXPECT_EQ(RunPixel(p.noMeasure, settingsDir), p.noMeasureByDefaults);
+        WriteFile(dir / p.file, Words({0}));
+        EXPECT_EQ(RunPixel(p.fullMeasure, settingsDir), p.fullMeasure);
+        EXPECT_EQ(RunPixel(p.noMeasure, settingsDir), p.noMeasureByDefaults);
+
+        // A full measure under a level of 256 would carry 0 to 256, stored as 0.
+        for (int32_t high : {256, INT_MAX}) {
+            WriteFile(dir / p.file, record(high, INT_MIN));
+            EXPECT_EQ(RunPixel(p.fullMeasure, settingsDir), white) << high;
+            EXPECT_EQ(RunPixel(p.noMeasure, settingsDir), p.noMeasure) << high;
+        }
+        WriteFile(dir / p.file, record(INT_MIN, INT_MAX));
+        EXPECT_EQ(RunPixel(p.noMeasure, settingsDir), black);
+    }
+    // Value->Color's white-over-black pulls on a grey cancel, held levels too.
+    Use(ORMEL_05_PATH);
+    WriteFile(dir / "ormel_05.dat", record(INT_MAX, 1000));
+    EXPECT_EQ(RunPixel(grey, settingsDir), grey);
+}
+
 }  // namespace

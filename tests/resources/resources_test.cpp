@@ -1,6 +1,8 @@
 // Every plug-in's compiled strings and dialog templates, English and Japanese.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/resources/resource_check.h"
 
 namespace {
@@ -72,6 +74,101 @@ TEST(Resources, HueColor) {
            {-1, kStatic, sunken, 0, "B", 83, 19, 8, 8},
            {-1, kStatic, right, alignRight, "適用度", 4, 43, 22, 8},
            {1010, kStatic, right, alignRight, "N", 29, 43, 11, 8}}}}});
+}
+
+// Value->Color's templates; Saturation->Color's differ only in a few texts and
+// positions, given in its test.
+ExpectedResources ValueColorResources() {
+    const uint32_t push = 0x50010000, defaultPush = 0x50010001, bar = 0x50000000,
+                   sunken = 0x50021000, left = 0x50020000, frame = 0x50000007;
+    const uint32_t alignRight = 0x1000;
+    return {ORMEL_05_RES, "Value->Color", "明度→色",
+        {{kEnglish, "Value->Color Ver.2.0", 84, 36, 153, 69, "MS Sans Serif",
+          {{1, kButton, defaultPush, 0, "OK", 87, 1, 29, 10},
+           {2, kButton, push, 0, "Cancel", 122, 1, 26, 10},
+           {1001, kScrollBar, bar, 0, "", 20, 52, 48, 8},
+           {1004, kStatic, left, alignRight, "255", 6, 52, 12, 8},
+           {1005, kStatic, sunken, alignRight, "255", 19, 24, 13, 8},
+           {1006, kStatic, sunken, alignRight, "255", 19, 32, 13, 8},
+           {1007, kStatic, sunken, alignRight, "255", 19, 40, 13, 8},
+           {1008, kButton, push, 0, "Select", 36, 36, 28, 12},
+           {1010, kStatic, frame, 0, "", 36, 24, 28, 10},
+           {-1, kStatic, sunken, 0, "R", 11, 24, 8, 8},
+           {-1, kStatic, sunken, 0, "G", 11, 32, 8, 8},
+           {-1, kStatic, sunken, 0, "B", 11, 40, 8, 8},
+           {1009, kStatic, sunken, alignRight, "255", 95, 24, 13, 8},
+           {1011, kStatic, sunken, alignRight, "255", 95, 32, 13, 8},
+           {1012, kStatic, sunken, alignRight, "255", 95, 40, 13, 8},
+           {1013, kButton, push, 0, "Select", 113, 36, 28, 12},
+           {1014, kStatic, frame, 0, "", 113, 24, 28, 10},
+           {-1, kStatic, sunken, 0, "R", 87, 24, 8, 8},
+           {-1, kStatic, sunken, 0, "G", 87, 32, 8, 8},
+           {-1, kStatic, sunken, 0, "B", 87, 40, 8, 8},
+           {1002, kScrollBar, bar, 0, "", 96, 52, 49, 8},
+           {1015, kStatic, left, alignRight, "255", 82, 52, 12, 8},
+           {-1, kButton, frame, 0, "higher close this color", 2, 15, 74, 51},
+           {-1, kButton, frame, 0, "lower close this color", 79, 15, 72, 51},
+           {-1, kStatic, left, 0, "Value is ...", 4, 2, 46, 8}}},
+         {kJapanese, "明度→色 Ver.2.0", 84, 36, 143, 68, "ＭＳ Ｐゴシック",
+          {{1, kButton, defaultPush, 0, "OK", 82, 1, 29, 10},
+           {2, kButton, push, 0, "ｷｬﾝｾﾙ", 114, 1, 26, 10},
+           {1001, kScrollBar, bar, 0, "", 19, 52, 48, 8},
+           {1004, kStatic, left, alignRight, "255", 6, 52, 11, 8},
+           {1005, kStatic, sunken, alignRight, "255", 19, 24, 12, 8},
+           {1006, kStatic, sunken, alignRight, "255", 19, 32, 12, 8},
+           {1007, kStatic, sunken, alignRight, "255", 19, 40, 12, 8},
+           {1008, kButton, push, 0, "選択", 36, 36, 28, 12},
+           {1010, kStatic, frame, 0, "", 36, 24, 28, 10},
+           {-1, kStatic, sunken, 0, "R", 11, 24, 8, 8},
+           {-1, kStatic, sunken, 0, "G", 11, 32, 8, 8},
+           {-1, kStatic, sunken, 0, "B", 11, 40, 8, 8},
+           {1009, kStatic, sunken, alignRight, "255", 89, 24, 12, 8},
+           {1011, kStatic, sunken, alignRight, "255", 89, 32, 12, 8},
+           {1012, kStatic, sunken, alignRight, "255", 89, 40, 12, 8},
+           {1013, kButton, push, 0, "選択", 107, 36, 28, 12},
+           {1014, kStatic, frame, 0, "", 107, 24, 28, 10},
+           {-1, kStatic, sunken, 0, "R", 81, 24, 8, 8},
+           {-1, kStatic, sunken, 0, "G", 81, 32, 8, 8},
+           {-1, kStatic, sunken, 0, "B", 81, 40, 8, 8},
+           {1002, kScrollBar, bar, 0, "", 90, 52, 49, 8},
+           {1015, kStatic, left, alignRight, "255", 77, 52, 11, 8},
+           {-1, kButton, frame, 0, "高いほど近づく色", 2, 14, 68, 51},
+           {-1, kButton, frame, 0, "低いほど近づく色", 73, 14, 68, 51},
+           {-1, kStatic, left, 0, "明度が…", 4, 2, 30, 8}}}}};
+}
+
+TEST(Resources, ValueColor) { CheckResources(ValueColorResources()); }
+
+// The control of that ID (for -1: the last one), moved to x, y, cx, cy.
+void Move(ExpectedDialog& dialog, int32_t id, int16_t x, int16_t y, int16_t cx, int16_t cy) {
+    auto control = std::find_if(dialog.controls.rbegin(), dialog.controls.rend(),
+                                [id](const ExpectedControl& c) { return c.id == id; });
+    ASSERT_NE(control, dialog.controls.rend()) << id;
+    control->x = x, control->y = y, control->cx = cx, control->cy = cy;
+}
+
+TEST(Resources, SaturationColor) {
+    ExpectedResources expected = ValueColorResources();
+    expected.resPath = ORMEL_06_RES;
+    expected.englishTitle = "Saturation->Color";
+    expected.japaneseTitle = "彩度→色";
+    ExpectedDialog& english = expected.dialogs[0];
+    english.caption = "Saturation->Color Ver.2.0";
+    english.cx = 152;
+    Move(english, 1, 85, 1, 29, 10);
+    Move(english, 2, 120, 1, 26, 10);
+    Move(english, 1001, 20, 52, 49, 8);
+    Move(english, 1004, 5, 52, 13, 8);
+    Move(english, 1008, 37, 36, 28, 12);
+    Move(english, 1010, 37, 24, 28, 10);
+    Move(english, 1002, 97, 52, 49, 8);
+    Move(english, -1, 4, 2, 54, 8);
+    english.controls.back().text = "Saturation is ...";
+    ExpectedDialog& japanese = expected.dialogs[1];
+    japanese.caption = "彩度→色 Ver.2.0";
+    Move(japanese, 1, 79, 1, 29, 10);
+    japanese.controls.back().text = "彩度が…";
+    CheckResources(expected);
 }
 
 }  // namespace

@@ -1,14 +1,6 @@
 #include "filters/color_target/hue_color/hue_color.h"
 
-static int32_t Largest(int32_t a, int32_t b, int32_t c) {
-    const int32_t ab = a > b ? a : b;
-    return ab > c ? ab : c;
-}
-
-static int32_t Smallest(int32_t a, int32_t b, int32_t c) {
-    const int32_t ab = a < b ? a : b;
-    return ab < c ? ab : c;
-}
+#include "filters/color_target/channels.h"
 
 // The saturation of a colour whose largest channel is v and whose channels
 // span range.

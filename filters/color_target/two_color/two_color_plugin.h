@@ -1,0 +1,59 @@
+// What Value->Color and Saturation->Color hand the frame: the same record,
+// run and dialog, built from each one's measure and field table.
+#pragma once
+
+#include "filters/color_target/two_color/two_color.h"
+#include "filters/color_target/two_color/two_color_settings.h"
+#include "frame/option_dialog.h"
+#include "frame/plugin.h"
+#include "frame/settings.h"
+
+template <TwoColorMeasure Measure, const TwoColorFieldTable& Fields, const RecordLayout& Layout>
+struct TwoColorPlugin {
+    static inline TwoColorSettings Settings;
+    static inline TwoColorRun Run;
+
+    static void PrepareRun() {
+        PrepareTwoColorRun(Run, Measure,
+                           {.highLevel = Settings.highLevel, .lowLevel = Settings.lowLevel,
+                            .highColor = Settings.highColor, .lowColor = Settings.lowColor});
+    }
+
+    static void RowStep(int32_t, int32_t width, uint8_t* pixels) { TwoColorRow(Run, width, pixels); }
+
+    static constexpr ColorBinding Colors[] = {
+        {.color = FieldNamed(Fields.fields, "highColor"),
+         .customColors = FieldNamed(Fields.fields, "highCustomColors"), .swatchId = 1010,
+         .redId = 1005, .greenId = 1006, .blueId = 1007, .buttonId = 1008, .selectGroup = -1,
+         .selectIndex = 0},
+        {.color = FieldNamed(Fields.fields, "lowColor"),
+         .customColors = FieldNamed(Fields.fields, "lowCustomColors"), .swatchId = 1014,
+         .redId = 1009, .greenId = 1011, .blueId = 1012, .buttonId = 1013, .selectGroup = -1,
+         .selectIndex = 0},
+    };
+
+    static constexpr ScrollBinding Scrolls[] = {
+        {.field = FieldNamed(Fields.fields, "highLevel"), .barId = 1001, .readoutId = 1004,
+         .pageDown = 10, .pageUp = 10},
+        {.field = FieldNamed(Fields.fields, "lowLevel"), .barId = 1002, .readoutId = 1015,
+         .pageDown = 10, .pageUp = 10},
+    };
+
+    static constexpr DialogDescription Dialog = {
+        .colors = Colors, .colorCount = 2,
+        .radioGroups = nullptr, .radioGroupCount = 0,
+        .checkBoxes = nullptr, .checkBoxCount = 0,
+        .scrolls = Scrolls, .scrollCount = 2,
+    };
+
+    static constexpr PluginDescription Description = {
+        .titleLimit = 22,
+        .hasOptions = 1,
+        .loadSettings = LoadSettings,
+        .record = &Settings,
+        .layout = &Layout,
+        .prepareRun = PrepareRun,
+        .rowStep = RowStep,
+        .dialog = &Dialog,
+    };
+};
