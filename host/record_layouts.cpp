@@ -1,6 +1,7 @@
 #include "host/record_layouts.h"
 
 #include "filters/color_target/hue_color/hue_color_settings.h"
+#include "filters/line_pattern/line_pattern_settings.h"
 #include "filters/tone/posterize/posterize_settings.h"
 
 namespace {
@@ -8,6 +9,7 @@ namespace {
 const RecordLayout* const kLayouts[] = {
     &PosterizeLayout,
     &HueColorLayout,
+    &LinePatternLayout,
 };
 
 }  // namespace

@@ -29,6 +29,7 @@ constexpr Deliverable kDeliverables[] = {
     {"ORMEL_01", false},
     {"ORMEL_04", true},
     {"ORMEL_07", true},
+    {"ORMEL_10", true},
 };
 
 constexpr uint32_t kOrdinalBase = 1;
