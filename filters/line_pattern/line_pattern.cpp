@@ -86,11 +86,11 @@ struct FamilyWalk {
     int32_t shift;
 };
 
-// Marks with `bit` the pixels x of [start, end) on the family's lines, each
+// Marks with 1 the pixels x of [start, end) on the family's lines, each
 // line s + 1 values of L wide, and leaves the walk at end or beyond. The
 // period is at least s + 2, so one subtraction brings every sum back below it.
 static void MarkFamily(FamilyWalk& walk, int64_t period, int32_t scale, int32_t start,
-                       int32_t end, uint8_t* marks, uint8_t bit) {
+                       int32_t end, uint8_t* marks) {
     const int32_t step = 1 << walk.shift;
     while (walk.next < end) {
         const int64_t r = walk.remainder;
@@ -98,7 +98,7 @@ static void MarkFamily(FamilyWalk& walk, int64_t period, int32_t scale, int32_t 
             // On a line for as long as L stays within it.
             const int64_t length = ((scale - r) >> walk.shift) + 1;
             const int64_t stop = walk.next + length < end ? walk.next + length : end;
-            for (int64_t x = walk.next; x < stop; ++x) marks[x - start] |= bit;
+            for (int64_t x = walk.next; x < stop; ++x) marks[x - start] = 1;
             walk.remainder = r + step * (stop - walk.next);
             if (walk.remainder >= period) walk.remainder -= period;
             walk.next = stop;
@@ -111,37 +111,71 @@ static void MarkFamily(FamilyWalk& walk, int64_t period, int32_t scale, int32_t 
     }
 }
 
-void LinePatternRow(const LinePatternRun& run, int32_t y, int32_t width, uint8_t* pixels) {
-    FamilyWalk walks[2][kLineFamilies];
-    for (int32_t s = 0; s < 2; ++s) {
-        if (!run.sets[s].on) continue;
-        for (int32_t f = 0; f < kLineFamilies; ++f) {
-            const int64_t r = int64_t(kLineForms[f].y) * y % run.sets[s].period;
-            walks[s][f] = {0, r < 0 ? r + run.sets[s].period : r, kLineForms[f].x == 2 ? 1 : 0};
-        }
+// One set's marks along a row, 1 for a pixel on its lines. L moves by a
+// whole period when x does, so the marks repeat every period pixels: a
+// period of at most a block is marked once per row and then read off, a
+// longer one is walked block by block.
+struct SetMarks {
+    bool drawn;      // on, with at least one family
+    bool repeats;
+    int32_t length;  // of the repeating marks
+    int32_t offset;  // where the next block starts in them
+    FamilyWalk walks[kLineFamilies];
+    uint8_t marks[2 * kBlock];  // one period and a block more, or the walked block
+};
+
+static const uint8_t NoMarks[kBlock] = {};
+
+static void MarkWalks(SetMarks& set, const LinePatternRun& run, int64_t period, int32_t start,
+                      int32_t end) {
+    for (int32_t i = 0; i < end - start; ++i) set.marks[i] = 0;
+    for (int32_t f = 0; f < kLineFamilies; ++f)
+        if (run.families[f]) MarkFamily(set.walks[f], period, run.scale, start, end, set.marks);
+}
+
+static void StartSetMarks(SetMarks& set, const LinePatternRun& run, const LineSetRun& lines,
+                          int32_t y) {
+    set.drawn = lines.on && (run.families[0] || run.families[1] || run.families[2] || run.families[3]);
+    if (!set.drawn) return;
+    for (int32_t f = 0; f < kLineFamilies; ++f) {
+        const int64_t r = int64_t(kLineForms[f].y) * y % lines.period;
+        set.walks[f] = {0, r < 0 ? r + lines.period : r, kLineForms[f].x == 2 ? 1 : 0};
     }
-    uint8_t marks[kBlock];
+    // Every value of L on a line: one marked pixel repeats.
+    const bool everywhere = lines.period <= int64_t(run.scale) + 1;
+    set.repeats = everywhere || lines.period <= kBlock;
+    if (!set.repeats) return;
+    set.length = everywhere ? 1 : int32_t(lines.period);
+    set.offset = 0;
+    if (everywhere) set.marks[0] = 1;
+    else MarkWalks(set, run, lines.period, 0, set.length);
+    for (int32_t i = set.length; i < set.length + kBlock; ++i) set.marks[i] = set.marks[i - set.length];
+}
+
+// The set's marks of the count pixels from start, the blocks taken in order.
+static const uint8_t* BlockMarks(SetMarks& set, const LinePatternRun& run,
+                                 const LineSetRun& lines, int32_t start, int32_t count) {
+    if (!set.drawn) return NoMarks;
+    if (!set.repeats) {
+        MarkWalks(set, run, lines.period, start, start + count);
+        return set.marks;
+    }
+    const uint8_t* marks = set.marks + set.offset;
+    set.offset = (set.offset + count) % set.length;
+    return marks;
+}
+
+void LinePatternRow(const LinePatternRun& run, int32_t y, int32_t width, uint8_t* pixels) {
+    SetMarks a, b;
+    StartSetMarks(a, run, run.sets[0], y);
+    StartSetMarks(b, run, run.sets[1], y);
     for (int32_t start = 0; start < width; start += kBlock) {
-        const int32_t end = width - start > kBlock ? start + kBlock : width;
-        const int32_t count = end - start;
-        for (int32_t i = 0; i < count; ++i) marks[i] = 0;
-        for (int32_t s = 0; s < 2; ++s) {
-            const LineSetRun& set = run.sets[s];
-            if (!set.on) continue;
-            const uint8_t bit = uint8_t(1 << s);
-            for (int32_t f = 0; f < kLineFamilies; ++f) {
-                if (!run.families[f]) continue;
-                // Every value of L is on a line: the whole block.
-                if (set.period <= int64_t(run.scale) + 1) {
-                    for (int32_t i = 0; i < count; ++i) marks[i] |= bit;
-                    break;
-                }
-                MarkFamily(walks[s][f], set.period, run.scale, start, end, marks, bit);
-            }
-        }
+        const int32_t count = width - start > kBlock ? kBlock : width - start;
+        const uint8_t* onA = BlockMarks(a, run, run.sets[0], start, count);
+        const uint8_t* onB = BlockMarks(b, run, run.sets[1], start, count);
         uint8_t* pixel = pixels + 3 * start;
         for (int32_t i = 0; i < count; ++i, pixel += 3) {
-            const uint8_t(*bytes)[256] = run.bytes[marks[i]];
+            const uint8_t(*bytes)[256] = run.bytes[onA[i] | onB[i] << 1];
             pixel[0] = bytes[0][pixel[0]];
             pixel[1] = bytes[1][pixel[1]];
             pixel[2] = bytes[2][pixel[2]];
