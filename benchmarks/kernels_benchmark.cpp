@@ -5,6 +5,7 @@
 
 #include "filters/color_target/hue_color/hue_color.h"
 #include "filters/color_target/two_color/two_color.h"
+#include "filters/line_pattern/line_pattern.h"
 #include "filters/tone/color_characterize/characterize.h"
 #include "filters/tone/posterize/posterize.h"
 
@@ -88,6 +89,37 @@ void TwoColorTables(benchmark::State& state, TwoColorMeasure measure, TwoColorPu
 }
 BENCHMARK_CAPTURE(TwoColorTables, ValueColor, kMeasureValue, {200, 200, 0x0000FFFF, 0x000000FF});
 BENCHMARK_CAPTURE(TwoColorTables, SaturationColor, kMeasureSpread, {64, 64, 0x000080FF, 0x0080FFFF});
+// Row 37 of the pattern: at the defaults, and with both sets on all four
+// families. PosterizeByTable, a bare lookup-table pass over the same row, is
+// their yardstick.
+void LinePatternRowOf(benchmark::State& state, const LinePatternOptions& options) {
+    static LinePatternRun run;
+    PrepareLinePatternRun(run, options);
+    MeasureRow(state, [](uint8_t* row) { LinePatternRow(run, 37, kWidth, row); });
+}
+
+void LinePatternDefaults(benchmark::State& state) {
+    LinePatternRowOf(state, {8, 28, 1, {1, 1, 0, 0}, kLineDarken, 0x0096FFB4});
+}
+BENCHMARK(LinePatternDefaults);
+
+void LinePatternAllFamilies(benchmark::State& state) {
+    LinePatternRowOf(state, {8, 28, 1, {1, 1, 1, 1}, kLineDarken, 0x0096FFB4});
+}
+BENCHMARK(LinePatternAllFamilies);
+
+// Periods of 400 and 264 pixels, longer than a block: walked line by line.
+void LinePatternLongPeriods(benchmark::State& state) {
+    LinePatternRowOf(state, {50, 33, 8, {1, 1, 1, 1}, kLineDarken, 0x0096FFB4});
+}
+BENCHMARK(LinePatternLongPeriods);
+
+void LinePatternAllFamiliesDirect(benchmark::State& state) {
+    MeasureRow(state, [](uint8_t* row) {
+        LinePatternRowDirect({8, 28, 1, {1, 1, 1, 1}, kLineDarken, 0x0096FFB4}, 37, kWidth, row);
+    });
+}
+BENCHMARK(LinePatternAllFamiliesDirect);
 
 }  // namespace
 

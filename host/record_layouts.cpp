@@ -2,6 +2,7 @@
 
 #include "filters/color_target/hue_color/hue_color_settings.h"
 #include "filters/color_target/two_color/two_color_settings.h"
+#include "filters/line_pattern/line_pattern_settings.h"
 #include "filters/tone/posterize/posterize_settings.h"
 
 namespace {
@@ -11,6 +12,7 @@ const RecordLayout* const kLayouts[] = {
     &HueColorLayout,
     &ValueColorLayout,
     &SaturationColorLayout,
+    &LinePatternLayout,
 };
 
 }  // namespace

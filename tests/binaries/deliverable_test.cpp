@@ -31,6 +31,7 @@ constexpr Deliverable kDeliverables[] = {
     {"ORMEL_05", true},
     {"ORMEL_06", true},
     {"ORMEL_07", true},
+    {"ORMEL_10", true},
 };
 
 constexpr uint32_t kOrdinalBase = 1;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "filters/line_pattern/line_pattern.h"
 #include "filters/tone/color_characterize/characterize.h"
 #include "filters/tone/posterize/posterize.h"
 
@@ -496,6 +498,73 @@ TEST_F(HostTest, OptionsCancelsAPickerThatNoLineAnswers) {
     EXPECT_EQ(run.out, "show 1013 255\nresult 1\n");
     ExpectOneErrorLine(run.err);
     EXPECT_TRUE(fs::exists(work / "ormel_07.dat"));
+}
+
+// Line Pattern draws what the record it loaded says, field by field: the
+// defaults, a record of every method and family, and damaged records (a scale
+// below 1, negative spacings, a method above 3), which still read and write
+// every row with progress as usual.
+TEST_F(HostTest, LinePatternDrawsTheRecordItLoads) {
+    const auto image = [](const LinePatternOptions& o, uint16_t method) {
+        std::string bytes;
+        for (int64_t word : {int64_t(o.spacingA), int64_t(o.spacingB), int64_t(o.scale),
+                             int64_t(o.families[0]), int64_t(o.families[1]), int64_t(o.families[2]),
+                             int64_t(o.families[3]), int64_t(o.paintColor)})
+            for (int i = 0; i < 4; ++i) bytes += char(uint32_t(word) >> (8 * i));
+        bytes += std::string(64, '\x80');
+        return bytes + char(method) + char(method >> 8) + std::string(2, '\0');
+    };
+    struct Case {
+        LinePatternOptions options;
+        bool file;
+    };
+    const Case cases[] = {
+        {{8, 28, 1, {1, 1, 0, 0}, kLineDarken, 0x0096FFB4}, false},
+        {{3, 5, 2, {0, 1, 1, 1}, kLinePaint, 0x00102030}, true},
+        {{7, 0, 1, {0, 0, 0, 1}, kLineLighten, 0}, true},
+        {{2, 9, 1, {1, 0, 1, 0}, kLineInvert, 0}, true},
+        {{8, 28, 0, {1, 1, 1, 1}, kLineDarken, 0}, true},
+        {{8, 28, -3, {1, 1, 1, 1}, kLineDarken, 0}, true},
+        {{-8, 4, 1, {1, 1, 1, 1}, kLineInvert, 0}, true},
+        {{INT_MIN, -1, 2, {1, 1, 1, 1}, kLineDarken, 0}, true},
+        {{1, 1, 1, {1, 1, 1, 1}, 9, 0}, true},
+    };
+    constexpr int kWidth = 37, kHeight = 23;
+    const Picture input = MakePicture(kWidth, kHeight, 3);
+    SavePicture(input, work / "in.ppm");
+    std::string expectedTrace;
+    for (int row = 0; row < kHeight; ++row) {
+        if (row % 5 == 0) expectedTrace += "progress 3 " + std::to_string(row * 100 / kHeight) + "\n";
+        const std::string columns = " 0 " + std::to_string(kWidth - 1) + " -1\n";
+        expectedTrace += "getRow " + std::to_string(row) + columns + "putRow " + std::to_string(row) + columns;
+    }
+    expectedTrace += "progress 0 0\nresult 1\n";
+
+    for (const Case& c : cases) {
+        const LinePatternOptions& o = c.options;
+        SCOPED_TRACE(testing::Message() << "A " << o.spacingA << " B " << o.spacingB << " scale "
+                                        << o.scale << " method " << o.method);
+        fs::remove(work / "ormel_10.dat");
+        if (c.file) WriteFile(work / "ormel_10.dat", image(o, uint16_t(o.method)));
+        const HostResult run = Host({"run", "ORMEL_10", "in.ppm", "out.ppm", "--settings-dir", "./",
+                                     "--trace", "trace.txt"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(ReadFile(work / "trace.txt"), expectedTrace);
+        const Picture output = LoadPicture(work / "out.ppm");
+        ASSERT_EQ(output.bytes.size(), input.bytes.size());
+        for (int y = 0; y < kHeight; ++y) {
+            std::vector<uint8_t> row;
+            for (int x = 0; x < kWidth; ++x) {
+                const std::array<uint8_t, 3> rgb = RgbOf(input, y * kWidth + x);
+                row.insert(row.end(), {rgb[2], rgb[1], rgb[0]});
+            }
+            LinePatternRowDirect(o, y, kWidth, row.data());
+            for (int x = 0; x < kWidth; ++x)
+                ASSERT_EQ(RgbOf(output, y * kWidth + x),
+                          (std::array<uint8_t, 3>{row[3 * x + 2], row[3 * x + 1], row[3 * x]}))
+                    << "pixel " << x << ", " << y;
+        }
+    }
 }
 
 }  // namespace

@@ -64,6 +64,19 @@ done < list.native
 run_both ORMEL_01 odd.ppm odd.bmp
 run_both ORMEL_01 odd.ppm odd.ppm
 
+# Line Pattern on records of its own: both sets on every family, inverting at
+# scale 3 (lines of either step, negative L, crossings); then a damaged scale
+# of 0 with a negative spacing, which leaves the picture as it was.
+grey16=$(printf '80808000%.0s' {1..16})
+for record in \
+    "05000000090000000300000001000000010000000100000001000000b4ff9600${grey16}02000000" \
+    "08000000fbffffff0000000001000000010000000100000001000000b4ff9600${grey16}00000000"; do
+    printf '%b' "$(sed 's/../\\x&/g' <<< "$record")" > settings/ormel_10.dat
+    run_both ORMEL_10 sample.png "ORMEL_10.scale${record:16:2}.png"
+done
+rm settings/ormel_10.dat
+same sample.png native.ORMEL_10.scale00.png "ORMEL_10 with a scale of 0 changes the picture"
+
 # Titles in the resource language, as the bytes of its ANSI code page.
 for language in C ja_JP.UTF-8; do
     LANG=$language native info ORMEL_01 > "info.$language.native"
