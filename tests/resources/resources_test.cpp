@@ -169,6 +169,8 @@ TEST(Resources, SaturationColor) {
     Move(japanese, 1, 79, 1, 29, 10);
     japanese.controls.back().text = "彩度が…";
     CheckResources(expected);
+}
+
 // One style word, 0x50000007, is the swatch's black frame as a static and the
 // group box around the colour controls as a button.
 TEST(Resources, LinePattern) {
