@@ -11,7 +11,7 @@
 #include <string>
 #include <new>
 
-#include "host/file_replace.h"
+#include "host/whole_file.h"
 #include "host/host_error.h"
 
 namespace fs = std::filesystem;
@@ -173,5 +173,5 @@ std::vector<uint8_t> EncodeImage(const Image& image, ImageFormat format) {
 }
 
 void WriteImage(const Image& image, const fs::path& path) {
-    ReplaceFile(path, EncodeImage(image, ImageFormatOf(path)), "cannot write");
+    WriteWholeFile(path, EncodeImage(image, ImageFormatOf(path)), "cannot write");
 }

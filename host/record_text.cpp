@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "host/file_replace.h"
+#include "host/whole_file.h"
 #include "host/host_error.h"
 
 namespace fs = std::filesystem;
@@ -243,9 +243,10 @@ void AssignField(const RecordLayout& layout, std::vector<uint8_t>& record,
     const std::string value = assignment.substr(equals + 1);
 
     // FIELD[INDEX]: one element of the custom colours.
-    int64_t index = -1;
+    int64_t index = 0;
     const size_t bracket = name.find('[');
-    if (bracket != std::string::npos) {
+    const bool indexed = bracket != std::string::npos;
+    if (indexed) {
         if (name.back() != ']' || !ParseNumber(name.substr(bracket + 1, name.size() - bracket - 2), index))
             throw HostError(assignment + ": FIELD[INDEX]=VALUE expected");
         name.resize(bracket);
@@ -256,19 +257,19 @@ void AssignField(const RecordLayout& layout, std::vector<uint8_t>& record,
                         "; its fields: " + AssignableNames(layout));
     const std::string takes = "; " + name + " takes " + RangeText(*field);
     if (field->kind == kFieldReserved) throw HostError(assignment + ": not assignable" + takes);
-    if (field->kind == kFieldCustomColors && index < 0)
+    if (field->kind == kFieldCustomColors && !indexed)
         throw HostError(assignment + ": needs an index" + takes);
-    if (field->kind != kFieldCustomColors && bracket != std::string::npos)
+    if (field->kind != kFieldCustomColors && indexed)
         throw HostError(assignment + ": " + name + " has no elements" + takes);
-    if (index >= field->count) throw HostError(assignment + ": index out of range" + takes);
+    if (index < 0 || index >= field->count)
+        throw HostError(assignment + ": index out of range" + takes);
     try {
-        SetFieldElement(*field, record.data(), int32_t(std::max<int64_t>(index, 0)),
-                        ParseValue(*field, value));
+        SetFieldElement(*field, record.data(), int32_t(index), ParseValue(*field, value));
     } catch (const Refusal& refusal) {
         throw HostError(assignment + ": " + refusal.problem + takes);
     }
 }
 
 void SaveRecord(const std::vector<uint8_t>& record, const fs::path& file) {
-    ReplaceFile(file, record, "cannot save the settings");
+    WriteWholeFile(file, record, "cannot save the settings");
 }

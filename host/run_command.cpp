@@ -15,7 +15,7 @@
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "host/image_file.h"
-#include "host/file_replace.h"
+#include "host/whole_file.h"
 #include "host/plugin_module.h"
 #include "host/record_text.h"
 #include "host/settings_folder.h"
@@ -168,7 +168,7 @@ void WriteOutput(const Image& image, const std::string& output,
         throw ImageTooLarge(image.width, image.height);
     }
     if (output != "-") {
-        ReplaceFile(output, encoded, "cannot write");
+        WriteWholeFile(output, encoded, "cannot write");
         return;
     }
     if (std::fwrite(encoded.data(), 1, encoded.size(), stdout) != encoded.size() ||

@@ -108,9 +108,10 @@ inline int AlphaOf(const Picture& picture, int i) {
 class HostTest : public testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("ormel_e2e_" + std::to_string(getpid()) + "_" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parameterised test's name holds a "/".
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        root = fs::temp_directory_path() / ("ormel_e2e_" + std::to_string(getpid()) + "_" + name);
         fs::remove_all(root);
         work = root / "work";
         fs::create_directories(work);
@@ -119,10 +120,11 @@ protected:
 
     void TearDown() override { fs::remove_all(root); }
 
-    // Runs ormel-host in `work` with HOME inside the test's folder and
-    // `environment` added.
+    // Runs ormel-host in `work` with HOME inside the test's folder,
+    // `environment` added and standard input read from `standardInput`.
     HostResult Host(const std::vector<std::string>& arguments,
-                    std::vector<std::string> environment = {"LANG=C"}) {
+                    std::vector<std::string> environment = {"LANG=C"},
+                    const fs::path& standardInput = "/dev/null") {
         std::vector<std::string> words = {ORMEL_HOST};
         words.insert(words.end(), arguments.begin(), arguments.end());
         environment.push_back("HOME=" + (root / "home").string());
@@ -137,6 +139,7 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addchdir_np(&actions, work.c_str());
+        posix_spawn_file_actions_addopen(&actions, 0, standardInput.c_str(), O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t pid = 0;

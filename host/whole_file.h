@@ -9,7 +9,7 @@
 
 // Throws HostError "PATH: WHAT (reason)" when the file cannot be written;
 // the former file, if any, is then left as it was and no temporary remains.
-void ReplaceFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
+void WriteWholeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
                  const std::string& what);
 
 // A new empty folder of this process's own in the system's temporary folder.

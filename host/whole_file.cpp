@@ -1,4 +1,4 @@
-#include "host/file_replace.h"
+#include "host/whole_file.h"
 
 #include <chrono>
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 namespace fs = std::filesystem;
 
-void ReplaceFile(const fs::path& path, const std::vector<uint8_t>& bytes, const std::string& what) {
+void WriteWholeFile(const fs::path& path, const std::vector<uint8_t>& bytes, const std::string& what) {
     fs::path partial = path;
     partial += ".partial";
     std::error_code error;
