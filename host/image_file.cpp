@@ -13,26 +13,23 @@
 
 #include "host/whole_file.h"
 #include "host/host_error.h"
+#include "host/lower_case.h"
 
 namespace fs = std::filesystem;
 
+static const ImageFormat kFormats[] = {ImageFormat::Png, ImageFormat::Bmp, ImageFormat::Ppm};
+
 ImageFormat ImageFormatOf(const fs::path& path) {
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    if (extension == ".png") return ImageFormat::Png;
-    if (extension == ".bmp") return ImageFormat::Bmp;
-    if (extension == ".ppm") return ImageFormat::Ppm;
+    const std::string extension = LowerCase(path.extension().string());
+    for (const ImageFormat format : kFormats)
+        if (extension == ImageExtension(format)) return format;
     throw HostError(path.string() + ": unsupported image type (use .png, .bmp or .ppm)");
 }
 
 ImageFormat ImageFormatNamed(const std::string& name) {
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    if (lower == "png") return ImageFormat::Png;
-    if (lower == "bmp") return ImageFormat::Bmp;
-    if (lower == "ppm") return ImageFormat::Ppm;
+    const std::string extension = LowerCase("." + name);
+    for (const ImageFormat format : kFormats)
+        if (extension == ImageExtension(format)) return format;
     throw HostError("unknown image format " + name + " (use png, bmp or ppm)");
 }
 

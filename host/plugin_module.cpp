@@ -2,20 +2,18 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <map>
 #include <system_error>
 #include <vector>
 
 #include "host/backend.h"
 #include "host/host_error.h"
+#include "host/lower_case.h"
 
 namespace fs = std::filesystem;
 
-static std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
+bool HasPluginSuffix(const fs::path& path) {
+    return LowerCase(path.extension().string()) == LowerCase(backend::kPluginSuffix);
 }
 
 // The deliverable names of the modules beside the executable, by their
@@ -23,10 +21,9 @@ static std::string Lower(std::string text) {
 static std::map<std::string, fs::path> ModulesBesideHost() {
     std::map<std::string, fs::path> modules;
     std::error_code error;
-    const std::string suffix = Lower(backend::kPluginSuffix);
     for (const fs::directory_entry& entry : fs::directory_iterator(backend::ExecutableDirectory(), error))
-        if (entry.is_regular_file(error) && Lower(entry.path().extension().string()) == suffix)
-            modules.emplace(Lower(entry.path().stem().string()), entry.path());
+        if (entry.is_regular_file(error) && HasPluginSuffix(entry.path()))
+            modules.emplace(LowerCase(entry.path().stem().string()), entry.path());
     return modules;
 }
 
@@ -49,14 +46,14 @@ static size_t EditDistance(const std::string& a, const std::string& b) {
 fs::path LocatePlugin(const std::string& plugin) {
     const fs::path given(plugin);
     if (fs::is_regular_file(given)) return given;
-    const bool hasSuffix = Lower(given.extension().string()) == Lower(backend::kPluginSuffix);
+    const bool hasSuffix = HasPluginSuffix(given);
     if (given.has_parent_path()) {
         fs::path withSuffix = given;
         withSuffix += backend::kPluginSuffix;
         if (!hasSuffix && fs::is_regular_file(withSuffix)) return withSuffix;
         throw HostError("unknown plug-in: " + plugin);
     }
-    const std::string name = Lower(hasSuffix ? given.stem().string() : plugin);
+    const std::string name = LowerCase(hasSuffix ? given.stem().string() : plugin);
     const std::map<std::string, fs::path> modules = ModulesBesideHost();
     if (const auto found = modules.find(name); found != modules.end()) return found->second;
 
@@ -74,7 +71,7 @@ fs::path LocatePlugin(const std::string& plugin) {
 }
 
 std::string SettingsFileNameOf(const fs::path& module) {
-    return Lower(module.stem().string()) + ".dat";
+    return LowerCase(module.stem().string()) + ".dat";
 }
 
 template <typename Function>

@@ -9,16 +9,11 @@
 
 #include "host/whole_file.h"
 #include "host/host_error.h"
+#include "host/lower_case.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
 
 // A number field's stored value; a 16-bit one is signed as well.
 int32_t SignedElement(const RecordField& field, const std::vector<uint8_t>& record, int32_t index) {
@@ -142,7 +137,7 @@ struct Refusal {
 
 // The stored value for `text`, as the dialog could have produced it.
 uint32_t ParseValue(const RecordField& field, const std::string& text) {
-    const std::string lower = Lower(text);
+    const std::string lower = LowerCase(text);
     int64_t number = 0;
     switch (field.kind) {
         case kFieldNumber:
@@ -161,7 +156,7 @@ uint32_t ParseValue(const RecordField& field, const std::string& text) {
             throw Refusal{"not on or off"};
         case kFieldChoice:
             for (int32_t i = 0; i <= field.maximum; ++i)
-                if (lower == Lower(field.labels[i])) return uint32_t(i);
+                if (lower == LowerCase(field.labels[i])) return uint32_t(i);
             if (!ParseNumber(text, number)) throw Refusal{"not one of the choices"};
             if (number < 0 || number > field.maximum) throw Refusal{"out of range"};
             return uint32_t(number);

@@ -109,6 +109,11 @@ mkdir native.saved wine.saved
 native settings ormel_07 --settings-dir native.saved/ level=7 hueMode=unite 'customColors[15]=#010203' 2> /dev/null
 windows settings ormel_07 --settings-dir wine.saved/ level=7 hueMode=unite 'customColors[15]=#010203' 2> /dev/null
 same native.saved/ormel_07.dat wine.saved/ormel_07.dat "settings saves other bytes under Wine"
+# A second change replaces the file that the first one saved.
+native settings ormel_07 --settings-dir native.saved level=8 2> /dev/null
+windows settings ormel_07 --settings-dir wine.saved level=8 2> /dev/null
+same native.saved/ormel_07.dat wine.saved/ormel_07.dat "a second settings change differs under Wine"
+[[ $(od -An -tx1 -N1 wine.saved/ormel_07.dat) == " 08" ]] || fail "a second settings change is not saved under Wine"
 native run ORMEL_04 - - --format ppm < odd.ppm > native.piped.ppm
 wine "$win32_bin/ormel-host.exe" run ORMEL_04 - - --format ppm < odd.ppm > wine.piped.ppm
 same native.piped.ppm wine.piped.ppm "ORMEL_04 through standard input and output differs under Wine"
