@@ -131,11 +131,11 @@ struct RunSettings {
 void PrepareRunSettings(RunSettings& settings, const RunArguments& arguments,
                         const PluginModule& plugin) {
     const std::string folder = SettingsFolder(arguments.settingsDir);
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error))
+        std::fprintf(stderr, "ormel-host: no settings folder %s; the defaults are used\n",
+                     folder.c_str());
     if (arguments.assignments.empty()) {
-        std::error_code error;
-        if (!folder.empty() && !std::filesystem::is_directory(folder, error))
-            std::fprintf(stderr, "ormel-host: no settings folder %s; the filter runs on its defaults\n",
-                         folder.c_str());
         settings.folder = folder;
         return;
     }
