@@ -62,7 +62,10 @@ std::string ValueText(const RecordField& field, const std::vector<uint8_t>& reco
     return hex;
 }
 
+// A field without a default keeps, when there is no file, what the record
+// held: zero in a freshly loaded plug-in.
 std::string DefaultText(const RecordField& field) {
+    if (!field.hasDefault) return "none";
     switch (field.kind) {
         case kFieldNumber: return NumberText(field, int32_t(field.defaultValue));
         case kFieldColor:

@@ -132,7 +132,11 @@ TEST_P(SettingsTest, ListFromNoFileShowsTheDefaultsOfEveryField) {
             const size_t fallback = line.find("  default ");
             ASSERT_NE(range, std::string::npos);
             ASSERT_NE(fallback, std::string::npos);
-            EXPECT_EQ(line.substr(value, range - value), line.substr(fallback + 10));
+            if (field.hasDefault) {
+                EXPECT_EQ(line.substr(value, range - value), line.substr(fallback + 10));
+            } else {
+                EXPECT_EQ(line.substr(fallback + 10), "none");
+            }
         }
     }
     EXPECT_EQ(at, lines.size());
@@ -280,6 +284,31 @@ TEST_P(SettingsTest, RunSetIsTheSavedChangeForOneRun) {
     EXPECT_EQ(refused.status, 2);
     ExpectOneErrorLine(refused.err);
     EXPECT_FALSE(fs::exists(work / "out.png"));
+}
+
+// The listing's exact form, as the README shows it.
+TEST_F(HostTest, SettingsListingReadsAsTheDialogShowsIt) {
+    WriteFile(work / "ormel_07.dat", std::string("\x07\0\0\0\x12\x34\x56\0", 8) + std::string(64, '\0') +
+                                         std::string("\1\0\xAB\xCD", 4) + "tail");
+    const HostResult hue = Host({"settings", "ORMEL_07", "--settings-dir", "."});
+    ASSERT_EQ(hue.status, 0) << hue.err;
+    const std::vector<std::string> lines = Lines(hue.out);
+    ASSERT_EQ(lines.size(), 21u);
+    EXPECT_EQ(lines[0], "from ./ormel_07.dat (its first 76 of 80 bytes)");
+    EXPECT_EQ(lines[1], "level             7  range 0..255  default 255");
+    EXPECT_EQ(lines[2], "targetColor       #123456  range any colour #RRGGBB  default #FF8000");
+    EXPECT_EQ(lines[18],
+              "customColors[15]  #000000  range any colour #RRGGBB, by index customColors[0..15]  "
+              "default #808080");
+    EXPECT_EQ(lines[19], "hueMode           unite  range translate or unite (or 0..1)  default translate");
+    EXPECT_EQ(lines[20], "reserved          abcd  reserved, kept as it stands");
+
+    const HostResult posterize = Host({"settings", "ORMEL_04", "--settings-dir", "none"});
+    ASSERT_EQ(posterize.status, 0) << posterize.err;
+    EXPECT_EQ(posterize.out,
+              "from the defaults (no none/ormel_04.dat)\n"
+              "levelIndex  2 (shown 4)  range 0..8 (shown 2..10)  default 2 (shown 4)\n"
+              "reserved    00000000  reserved, kept as it stands\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(KnownLayouts, SettingsTest, testing::ValuesIn(KnownRecordLayouts()),
