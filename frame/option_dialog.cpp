@@ -15,18 +15,6 @@ static COLORREF* RecordColors(const RecordField& field) {
 // Scroll bar windows of the open dialog, one per binding, looked up when it opens.
 static HWND ScrollBars[kMaxScrollBindings];
 
-static UINT ScrollReadout(ReadoutForm form, int32_t value) {
-    // Unsigned arithmetic: a damaged record's extreme values wrap as the
-    // readout's unsigned number instead of overflowing.
-    const UINT v = UINT(value);
-    switch (form) {
-        case kReadoutTwiceMinusOne: return v * 2u - 1u;
-        case kReadoutPlusTwo: return v + 2u;
-        case kReadoutValue: break;
-    }
-    return v;
-}
-
 // The value a scroll code leads to.
 static int32_t ScrollValueNext(const RecordField& field, const ScrollBinding& binding,
                                int32_t value, int32_t code, int32_t thumb) {
@@ -60,7 +48,7 @@ static void SetScrollPosition(HWND bar, UINT mask, const RecordField& field, int
 void ScrollValueSetUp(HWND dialog, const ScrollBinding& binding, int32_t slot) {
     const RecordField& field = *binding.field;
     const int32_t value = *RecordWord(field);
-    SetDlgItemInt(dialog, binding.readoutId, ScrollReadout(field.form, value), FALSE);
+    SetDlgItemInt(dialog, binding.readoutId, ReadoutOf(field.form, value), FALSE);
     ScrollBars[slot] = GetDlgItem(dialog, binding.barId);
     SetScrollPosition(ScrollBars[slot], SIF_RANGE | SIF_POS, field, value);
 }
@@ -71,7 +59,7 @@ void ScrollValueStep(HWND dialog, const ScrollBinding& binding, int32_t slot, in
     int32_t* value = RecordWord(field);
     *value = ScrollValueNext(field, binding, *value, code, thumb);
     SetScrollPosition(ScrollBars[slot], SIF_POS, field, *value);
-    SetDlgItemInt(dialog, binding.readoutId, ScrollReadout(field.form, *value), FALSE);
+    SetDlgItemInt(dialog, binding.readoutId, ReadoutOf(field.form, *value), FALSE);
 }
 
 void ColorSwatch(HWND dialog, int32_t id, COLORREF color) {

@@ -1,5 +1,17 @@
 #include "frame/record_fields.h"
 
+uint32_t ReadoutOf(ReadoutForm form, int32_t value) {
+    // Unsigned arithmetic: a damaged record's extreme values wrap as the
+    // readout's unsigned number instead of overflowing.
+    const uint32_t v = uint32_t(value);
+    switch (form) {
+        case kReadoutTwiceMinusOne: return v * 2u - 1u;
+        case kReadoutPlusTwo: return v + 2u;
+        case kReadoutValue: break;
+    }
+    return v;
+}
+
 // Byte by byte, little-endian, as the record's memory image stores them: a
 // field's offset need not suit the element's alignment in a file's bytes.
 uint32_t FieldElement(const RecordField& field, const void* record, int32_t index) {

@@ -12,6 +12,10 @@ enum ReadoutForm : int32_t {
     kReadoutPlusTwo,        // value + 2
 };
 
+// The number a readout of that form shows for a value, as the dialog's
+// unsigned readout shows it.
+uint32_t ReadoutOf(ReadoutForm form, int32_t value);
+
 enum FieldKind : int32_t {
     kFieldNumber,        // signed 32 bits, minimum..maximum through a scroll bar
     kFieldColor,         // a COLORREF 0x00BBGGRR, any colour

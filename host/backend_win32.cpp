@@ -18,8 +18,11 @@ namespace backend {
 const char* const kPluginSuffix = ".dll";
 
 void PrepareProcess() {
-    // "\n" stays one byte, so that output matches the native host's.
+    // "\n" stays one byte, so that output and messages match the native
+    // host's; images pass through standard input and output unchanged.
+    _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 int InfoCommand(const std::string& plugin);
 
@@ -12,9 +13,17 @@ int ListCommand(const std::string& dir);
 
 struct RunArguments {
     std::string plugin;
-    std::string input;
+    // "-" for standard input.
+    std::vector<std::string> inputs;
+    // With one input and no outDir: the output file, "-" for standard output.
     std::string output;
+    // Each input's output goes here, named after the input.
+    std::optional<std::string> outDir;
+    // The type of standard input and output, and of the outputs in outDir.
+    std::optional<std::string> format;
     std::optional<std::string> settingsDir;
+    // FIELD=VALUE changes of the settings for this run only.
+    std::vector<std::string> assignments;
     // "-" for standard output.
     std::optional<std::string> traceFile;
     bool failAlloc = false;
@@ -32,3 +41,12 @@ struct OptionsArguments {
 };
 
 int OptionsCommand(const OptionsArguments& arguments);
+
+struct SettingsArguments {
+    std::string plugin;
+    std::optional<std::string> settingsDir;
+    // None: list the settings.
+    std::vector<std::string> assignments;
+};
+
+int SettingsCommand(const SettingsArguments& arguments);

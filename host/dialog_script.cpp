@@ -152,6 +152,18 @@ void ScriptPlayer::Step(DialogControls& dialog) {
         Fail(dialog, where + "the dialog has no control " + std::to_string(action.id));
         return;
     }
+    if (action.kind == ActionKind::Scroll &&
+        (action.code == SB_THUMBPOSITION || action.code == SB_THUMBTRACK)) {
+        // A person drags the thumb only within the bar.
+        int minimum = 0, maximum = 0;
+        dialog.ScrollRange(action.id, &minimum, &maximum);
+        if (action.position < minimum || action.position > maximum) {
+            Fail(dialog, where + "thumb position " + std::to_string(action.position) +
+                             " is outside the bar's range " + std::to_string(minimum) + ".." +
+                             std::to_string(maximum));
+            return;
+        }
+    }
     switch (action.kind) {
         case ActionKind::Click: dialog.Click(action.id); break;
         case ActionKind::Scroll: dialog.Scroll(action.id, action.code, action.position); break;

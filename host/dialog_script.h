@@ -57,6 +57,8 @@ struct DialogControls {
     virtual std::string Text(int id) = 0;
     virtual bool IsChecked(int id) = 0;
     virtual int ScrollPosition(int id) = 0;
+    // The range the dialog gave the scroll bar.
+    virtual void ScrollRange(int id, int* minimum, int* maximum) = 0;
     // The colour last filled inside the control's black frame, if any.
     virtual std::optional<COLORREF> SwatchColor(int id) = 0;
 

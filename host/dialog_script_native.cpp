@@ -51,6 +51,9 @@ struct StandinDialog final : DialogControls {
     std::string Text(int id) override { return Utf16ToUtf8(standin::ControlText(dialog, id)); }
     bool IsChecked(int id) override { return standin::IsChecked(dialog, id); }
     int ScrollPosition(int id) override { return standin::ScrollPosition(dialog, id); }
+    void ScrollRange(int id, int* minimum, int* maximum) override {
+        standin::ScrollRange(dialog, id, minimum, maximum);
+    }
     std::optional<COLORREF> SwatchColor(int id) override { return standin::SwatchColor(dialog, id); }
 };
 

@@ -85,6 +85,15 @@ struct WindowsDialog final : DialogControls {
         return info.nPos;
     }
 
+    void ScrollRange(int id, int* minimum, int* maximum) override {
+        SCROLLINFO info = {};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_RANGE;
+        GetScrollInfo(GetDlgItem(dialog, id), SB_CTL, &info);
+        *minimum = info.nMin;
+        *maximum = info.nMax;
+    }
+
     std::optional<COLORREF> SwatchColor(int id) override {
         HWND control = GetDlgItem(dialog, id);
         RECT inside;

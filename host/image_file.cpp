@@ -9,20 +9,37 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <system_error>
+#include <new>
 
+#include "host/whole_file.h"
 #include "host/host_error.h"
+#include "host/lower_case.h"
 
 namespace fs = std::filesystem;
 
+static const ImageFormat kFormats[] = {ImageFormat::Png, ImageFormat::Bmp, ImageFormat::Ppm};
+
 ImageFormat ImageFormatOf(const fs::path& path) {
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    if (extension == ".png") return ImageFormat::Png;
-    if (extension == ".bmp") return ImageFormat::Bmp;
-    if (extension == ".ppm") return ImageFormat::Ppm;
+    const std::string extension = LowerCase(path.extension().string());
+    for (const ImageFormat format : kFormats)
+        if (extension == ImageExtension(format)) return format;
     throw HostError(path.string() + ": unsupported image type (use .png, .bmp or .ppm)");
+}
+
+ImageFormat ImageFormatNamed(const std::string& name) {
+    const std::string extension = LowerCase("." + name);
+    for (const ImageFormat format : kFormats)
+        if (extension == ImageExtension(format)) return format;
+    throw HostError("unknown image format " + name + " (use png, bmp or ppm)");
+}
+
+const char* ImageExtension(ImageFormat format) {
+    switch (format) {
+        case ImageFormat::Png: return ".png";
+        case ImageFormat::Bmp: return ".bmp";
+        case ImageFormat::Ppm: return ".ppm";
+    }
+    return "";
 }
 
 // The first bytes that each format's files begin with.
@@ -50,6 +67,48 @@ static const char* FormatName(ImageFormat format) {
     return "";
 }
 
+HostError ImageTooLarge(int32_t width, int32_t height) {
+    return HostError("image too large for memory: " + std::to_string(width) + " \u00D7 " +
+                     std::to_string(height));
+}
+
+Image DecodeImage(const std::vector<uint8_t>& bytes, ImageFormat format, const std::string& name) {
+    if (!HasSignature(bytes, format))
+        throw HostError(name + ": not a " + FormatName(format) + " image");
+    int width = 0, height = 0, channels = 0;
+    stbi_info_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels);
+
+    Image image;
+    stbi_uc* rgba = nullptr;
+    try {
+        rgba = stbi_load_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels, 4);
+        if (!rgba) {
+            if (std::strcmp(stbi_failure_reason(), "outofmem") == 0) throw ImageTooLarge(width, height);
+            throw HostError(name + ": cannot decode (" + stbi_failure_reason() + ")");
+        }
+        image.width = width;
+        image.height = height;
+        const size_t count = size_t(width) * size_t(height);
+        image.pixels.resize(count * 3);
+        const bool hasAlpha = channels == 2 || channels == 4;
+        if (hasAlpha) image.alpha.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            image.pixels[3 * i] = rgba[4 * i + 2];
+            image.pixels[3 * i + 1] = rgba[4 * i + 1];
+            image.pixels[3 * i + 2] = rgba[4 * i];
+            if (hasAlpha) image.alpha[i] = rgba[4 * i + 3];
+        }
+    } catch (const std::bad_alloc&) {
+        stbi_image_free(rgba);
+        throw ImageTooLarge(width, height);
+    } catch (...) {
+        stbi_image_free(rgba);
+        throw;
+    }
+    stbi_image_free(rgba);
+    return image;
+}
+
 Image ReadImage(const fs::path& path) {
     const ImageFormat format = ImageFormatOf(path);
     std::ifstream file(path, std::ios::binary);
@@ -58,29 +117,7 @@ Image ReadImage(const fs::path& path) {
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file),
                                      std::istreambuf_iterator<char>()};
     if (file.bad()) throw HostError(path.string() + ": cannot read");
-    if (!HasSignature(bytes, format))
-        throw HostError(path.string() + ": not a " + FormatName(format) + " image");
-
-    int width = 0, height = 0, channels = 0;
-    stbi_uc* rgba = stbi_load_from_memory(bytes.data(), int(bytes.size()), &width, &height,
-                                          &channels, 4);
-    if (!rgba) throw HostError(path.string() + ": cannot decode (" + stbi_failure_reason() + ")");
-
-    Image image;
-    image.width = width;
-    image.height = height;
-    const size_t count = size_t(width) * size_t(height);
-    image.pixels.resize(count * 3);
-    const bool hasAlpha = channels == 2 || channels == 4;
-    if (hasAlpha) image.alpha.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        image.pixels[3 * i] = rgba[4 * i + 2];
-        image.pixels[3 * i + 1] = rgba[4 * i + 1];
-        image.pixels[3 * i + 2] = rgba[4 * i];
-        if (hasAlpha) image.alpha[i] = rgba[4 * i + 3];
-    }
-    stbi_image_free(rgba);
-    return image;
+    return DecodeImage(bytes, format, path.string());
 }
 
 // Red, green, blue (and alpha when kept) interleaved, as the encoders take them.
@@ -104,7 +141,7 @@ static void AppendBytes(void* context, void* data, int size) {
     out->insert(out->end(), bytes, bytes + size);
 }
 
-static std::vector<uint8_t> Encode(const Image& image, ImageFormat format) {
+std::vector<uint8_t> EncodeImage(const Image& image, ImageFormat format) {
     const bool withAlpha = !image.alpha.empty() && format != ImageFormat::Ppm;
     const std::vector<uint8_t> data = Interleave(image, withAlpha);
     const int channels = withAlpha ? 4 : 3;
@@ -133,24 +170,5 @@ static std::vector<uint8_t> Encode(const Image& image, ImageFormat format) {
 }
 
 void WriteImage(const Image& image, const fs::path& path) {
-    const std::vector<uint8_t> encoded = Encode(image, ImageFormatOf(path));
-    fs::path partial = path;
-    partial += ".partial";
-    std::error_code error;
-    {
-        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        if (file) file.write(reinterpret_cast<const char*>(encoded.data()),
-                             std::streamsize(encoded.size()));
-        if (file) file.close();
-        if (!file) {
-            fs::remove(partial, error);
-            throw HostError(path.string() + ": cannot write");
-        }
-    }
-    fs::rename(partial, path, error);
-    if (error) {
-        const std::string reason = error.message();
-        fs::remove(partial, error);
-        throw HostError(path.string() + ": cannot write (" + reason + ")");
-    }
+    WriteWholeFile(path, EncodeImage(image, ImageFormatOf(path)), "cannot write");
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 enum class ImageFormat { Png, Bmp, Ppm };
@@ -17,13 +18,36 @@ struct Image {
     std::vector<uint8_t> alpha;
 };
 
+struct HostError;
+// "image too large for memory: W × H".
+HostError ImageTooLarge(int32_t width, int32_t height);
+
 // The format named by the file's extension (case-insensitive); throws
 // HostError for any other extension.
 ImageFormat ImageFormatOf(const std::filesystem::path& path);
 
-// Reads a PNG, BMP or binary PPM file; greyscale becomes blue = green = red.
+struct HostError;
+// "image too large for memory: W × H".
+HostError ImageTooLarge(int32_t width, int32_t height);
+
+// The format named "png", "bmp" or "ppm" (any case); throws HostError for
+// any other name.
+ImageFormat ImageFormatNamed(const std::string& name);
+
+// The extension of files of that format, such as ".png".
+const char* ImageExtension(ImageFormat format);
+
+// A PNG, BMP or binary PPM image from its file's bytes; greyscale becomes
+// blue = green = red. `name` names the source in errors. An image too large
+// for memory is a HostError too.
+Image DecodeImage(const std::vector<uint8_t>& bytes, ImageFormat format, const std::string& name);
+
+// Reads an image file of the type its extension names.
 Image ReadImage(const std::filesystem::path& path);
 
+// The file's bytes; PPM drops the alpha channel.
+std::vector<uint8_t> EncodeImage(const Image& image, ImageFormat format);
+
 // Writes through a temporary file beside `path` and renames it into place, so
-// that a failure leaves no partial file. PPM drops the alpha channel.
+// that a failure leaves no partial file.
 void WriteImage(const Image& image, const std::filesystem::path& path);

@@ -1,6 +1,5 @@
 // `info` and `list`: what plug-ins say of themselves.
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -29,18 +28,6 @@ int InfoCommand(const std::string& plugin) {
                 backend::AnsiToUtf8(title.bytes).c_str(), Hex(title.bytes).c_str(),
                 int(title.hasOptions), int(title.kind), int(title.result));
     return 0;
-}
-
-static bool HasPluginSuffix(const fs::path& path) {
-    std::string extension = path.extension().string();
-    std::string suffix = backend::kPluginSuffix;
-    const auto lower = [](std::string& text) {
-        std::transform(text.begin(), text.end(), text.begin(),
-                       [](unsigned char c) { return char(std::tolower(c)); });
-    };
-    lower(extension);
-    lower(suffix);
-    return extension == suffix;
 }
 
 int ListCommand(const std::string& dir) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 #include <map>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -15,10 +16,39 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage: ormel-host info PLUGIN | list [DIR] | run PLUGIN IN OUT [--settings-dir DIR] "
-    "[--trace FILE] [--fail-alloc] [--escape-after N] | options PLUGIN [--settings-dir DIR] "
-    "[--script FILE]";
+// One line per command, as `help` prints them.
+struct CommandUsage {
+    const char* command;
+    const char* usage;
+};
+
+const CommandUsage kCommands[] = {
+    {"info", "ormel-host info PLUGIN"},
+    {"list", "ormel-host list [DIR]"},
+    {"run", "ormel-host run PLUGIN IN OUT [--settings-dir DIR] [--set FIELD=VALUE]... "
+            "[--format png|bmp|ppm] [--trace FILE] [--fail-alloc] [--escape-after N]"},
+    {"run", "ormel-host run PLUGIN IN... --out-dir DIR [--format png|bmp|ppm] [the options above]"},
+    {"options", "ormel-host options PLUGIN [--settings-dir DIR] [--script FILE]"},
+    {"settings", "ormel-host settings PLUGIN [--settings-dir DIR] [FIELD=VALUE]..."},
+    {"help", "ormel-host help [COMMAND] | --help | -h | --version"},
+};
+
+const char kUsageNotes[] =
+    "PLUGIN: a name such as ORMEL_04 (any case, with or without the extension) or a path.\n"
+    "IN or OUT \"-\": standard input or output, of the type --format names.\n"
+    "The README describes every command, option and settings field.\n";
+
+int HelpCommand(const std::string& command) {
+    bool known = command.empty();
+    for (const CommandUsage& entry : kCommands)
+        if (command.empty() || command == entry.command) {
+            std::printf("%s\n", entry.usage);
+            known = true;
+        }
+    if (!known) return -1;
+    std::printf("%s", kUsageNotes);
+    return 0;
+}
 
 struct UsageError : HostError {
     using HostError::HostError;
@@ -36,7 +66,8 @@ int PositiveNumber(const std::string& text, const std::string& option) {
 // which either takes a value or stands alone.
 struct CommandWords {
     std::vector<std::string> positional;
-    std::map<std::string, std::string> values;
+    // Every value given, in order, for each option.
+    std::map<std::string, std::vector<std::string>> values;
     std::set<std::string> flags;
 };
 
@@ -48,7 +79,7 @@ CommandWords SplitWords(const std::vector<std::string>& words,
         const std::string& word = words[i];
         if (valueOptions.count(word)) {
             if (i + 1 == words.size()) throw UsageError(word + " needs a value");
-            split.values[word] = words[++i];
+            split.values[word].push_back(words[++i]);
         } else if (flagOptions.count(word)) {
             split.flags.insert(word);
         } else if (word.size() > 1 && word[0] == '-' && word[1] == '-') {
@@ -63,22 +94,52 @@ CommandWords SplitWords(const std::vector<std::string>& words,
 std::optional<std::string> ValueOf(const CommandWords& split, const std::string& option) {
     const auto found = split.values.find(option);
     if (found == split.values.end()) return std::nullopt;
-    return found->second;
+    if (found->second.size() > 1) throw UsageError(option + " given twice");
+    return found->second[0];
+}
+
+std::vector<std::string> ValuesOf(const CommandWords& split, const std::string& option) {
+    const auto found = split.values.find(option);
+    return found == split.values.end() ? std::vector<std::string>() : found->second;
 }
 
 RunArguments ParseRun(const std::vector<std::string>& words) {
-    const CommandWords split =
-        SplitWords(words, {"--settings-dir", "--trace", "--escape-after"}, {"--fail-alloc"});
-    if (split.positional.size() != 3) throw UsageError("run takes PLUGIN IN OUT");
+    const CommandWords split = SplitWords(
+        words, {"--settings-dir", "--set", "--out-dir", "--format", "--trace", "--escape-after"},
+        {"--fail-alloc"});
     RunArguments arguments;
+    arguments.outDir = ValueOf(split, "--out-dir");
+    if (arguments.outDir ? split.positional.size() < 2 : split.positional.size() != 3)
+        throw UsageError("run takes PLUGIN IN OUT, or PLUGIN IN... --out-dir DIR");
     arguments.plugin = split.positional[0];
-    arguments.input = split.positional[1];
-    arguments.output = split.positional[2];
+    if (arguments.outDir) {
+        arguments.inputs.assign(split.positional.begin() + 1, split.positional.end());
+    } else {
+        arguments.inputs = {split.positional[1]};
+        arguments.output = split.positional[2];
+    }
+    arguments.format = ValueOf(split, "--format");
     arguments.settingsDir = ValueOf(split, "--settings-dir");
+    arguments.assignments = ValuesOf(split, "--set");
     arguments.traceFile = ValueOf(split, "--trace");
     arguments.failAlloc = split.flags.count("--fail-alloc") != 0;
     if (const auto escapeAfter = ValueOf(split, "--escape-after"))
         arguments.escapeAfter = PositiveNumber(*escapeAfter, "--escape-after");
+    const bool standardStreams = arguments.inputs[0] == "-" || arguments.output == "-";
+    if (standardStreams && !arguments.format)
+        throw UsageError("\"-\" for standard input or output needs --format");
+    if (arguments.output == "-" && arguments.traceFile == "-")
+        throw UsageError("the image and the trace cannot both go to standard output");
+    return arguments;
+}
+
+SettingsArguments ParseSettings(const std::vector<std::string>& words) {
+    const CommandWords split = SplitWords(words, {"--settings-dir"}, {});
+    if (split.positional.empty()) throw UsageError("settings takes PLUGIN [FIELD=VALUE]...");
+    SettingsArguments arguments;
+    arguments.plugin = split.positional[0];
+    arguments.settingsDir = ValueOf(split, "--settings-dir");
+    arguments.assignments.assign(split.positional.begin() + 1, split.positional.end());
     return arguments;
 }
 
@@ -108,6 +169,18 @@ int Dispatch(const std::vector<std::string>& words) {
     }
     if (command == "run") return RunCommand(ParseRun(rest));
     if (command == "options") return OptionsCommand(ParseOptions(rest));
+    if (command == "settings") return SettingsCommand(ParseSettings(rest));
+    if (command == "--help" || command == "-h" || command == "help") {
+        if (rest.size() > 1) throw UsageError("help takes at most COMMAND");
+        if (HelpCommand(rest.empty() ? std::string() : rest[0]) != 0)
+            throw UsageError("no command " + rest[0]);
+        return 0;
+    }
+    if (command == "--version") {
+        if (!rest.empty()) throw UsageError("--version takes nothing");
+        std::printf("ormel-host %s\n", ORMEL_VERSION);
+        return 0;
+    }
     throw UsageError("unknown command " + command);
 }
 
@@ -118,7 +191,9 @@ int main(int argc, char** argv) {
     try {
         return Dispatch(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "ormel-host: %s; %s\n", error.what(), kUsage);
+        std::fprintf(stderr, "ormel-host: %s (ormel-host --help shows the usage)\n", error.what());
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "ormel-host: out of memory\n");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "ormel-host: %s\n", error.what());
     }

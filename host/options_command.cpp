@@ -1,5 +1,6 @@
 // `options`: one FilterOption call, its dialog worked by a script or a person.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -10,11 +11,34 @@
 #include "host/dialog_script.h"
 #include "host/host_error.h"
 #include "host/plugin_module.h"
+#include "host/settings_folder.h"
+
+namespace fs = std::filesystem;
 
 static std::string ReadScript(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) throw HostError(path + ": cannot read the script");
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Enough of a file to tell whether a plug-in wrote it: a save replaces the
+// file even when its bytes stay the same.
+struct FileState {
+    bool exists;
+    fs::file_time_type written;
+    std::string bytes;
+
+    bool operator==(const FileState&) const = default;
+};
+
+static FileState StateOf(const fs::path& path) {
+    std::error_code error;
+    FileState state{fs::is_regular_file(path, error), {}, {}};
+    if (!state.exists) return state;
+    state.written = fs::last_write_time(path, error);
+    std::ifstream file(path, std::ios::binary);
+    state.bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return state;
 }
 
 int OptionsCommand(const OptionsArguments& arguments) {
@@ -25,15 +49,21 @@ int OptionsCommand(const OptionsArguments& arguments) {
                        *arguments.scriptFile);
     const PluginModule plugin = LoadPlugin(LocatePlugin(arguments.plugin));
     const FilterOptionProc filterOption = FindFilterOption(plugin);
-    const std::string settingsDir =
-        arguments.settingsDir ? *arguments.settingsDir : backend::DefaultSettingsDirectory();
+    const std::string settingsDir = SettingsFolder(arguments.settingsDir);
+    if (!settingsDir.empty()) fs::create_directories(settingsDir);
+    const fs::path file = settingsDir + SettingsFileNameOf(plugin.path);
+    const FileState before = StateOf(file);
 
     const int32_t result =
         backend::ShowOptions(plugin, filterOption, settingsDir, player ? &*player : nullptr);
+    const bool saved = !(StateOf(file) == before);
     if (player) {
         player->DialogEnded();
         if (player->Failure()) throw HostError(*player->Failure());
     }
     std::printf("result %d\n", int(result));
+    std::fflush(stdout);
+    if (saved) std::fprintf(stderr, "settings saved to %s\n", file.string().c_str());
+    else std::fprintf(stderr, "settings not changed\n");
     return 0;
 }

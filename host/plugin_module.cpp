@@ -2,20 +2,76 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <system_error>
+#include <vector>
 
 #include "host/backend.h"
 #include "host/host_error.h"
+#include "host/lower_case.h"
 
 namespace fs = std::filesystem;
+
+bool HasPluginSuffix(const fs::path& path) {
+    return LowerCase(path.extension().string()) == LowerCase(backend::kPluginSuffix);
+}
+
+// The deliverable names of the modules beside the executable, by their
+// names in lower case.
+static std::map<std::string, fs::path> ModulesBesideHost() {
+    std::map<std::string, fs::path> modules;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(backend::ExecutableDirectory(), error))
+        if (entry.is_regular_file(error) && HasPluginSuffix(entry.path()))
+            modules.emplace(LowerCase(entry.path().stem().string()), entry.path());
+    return modules;
+}
+
+// Edits (insert, delete, replace one character) from a to b.
+static size_t EditDistance(const std::string& a, const std::string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
 
 fs::path LocatePlugin(const std::string& plugin) {
     const fs::path given(plugin);
     if (fs::is_regular_file(given)) return given;
-    if (!given.has_parent_path()) {
-        const fs::path beside = backend::ExecutableDirectory() / (plugin + backend::kPluginSuffix);
-        if (fs::is_regular_file(beside)) return beside;
+    const bool hasSuffix = HasPluginSuffix(given);
+    if (given.has_parent_path()) {
+        fs::path withSuffix = given;
+        withSuffix += backend::kPluginSuffix;
+        if (!hasSuffix && fs::is_regular_file(withSuffix)) return withSuffix;
+        throw HostError("unknown plug-in: " + plugin);
     }
+    const std::string name = LowerCase(hasSuffix ? given.stem().string() : plugin);
+    const std::map<std::string, fs::path> modules = ModulesBesideHost();
+    if (const auto found = modules.find(name); found != modules.end()) return found->second;
+
+    const fs::path* nearest = nullptr;
+    size_t nearestDistance = std::max<size_t>(2, name.size() / 3) + 1;
+    for (const auto& [key, path] : modules)
+        if (const size_t distance = EditDistance(name, key); distance < nearestDistance) {
+            nearest = &path;
+            nearestDistance = distance;
+        }
+    if (nearest)
+        throw HostError("unknown plug-in: " + plugin + " (did you mean " +
+                        nearest->stem().string() + "?)");
     throw HostError("unknown plug-in: " + plugin);
+}
+
+std::string SettingsFileNameOf(const fs::path& module) {
+    return LowerCase(module.stem().string()) + ".dat";
 }
 
 template <typename Function>

@@ -29,9 +29,18 @@ struct PluginTitle {
     int32_t result;
 };
 
-// A path to a module file, or a deliverable name such as ORMEL_01 that names
-// a module beside the host's executable. Throws HostError when there is none.
+// A path to a module file, or a deliverable name such as ORMEL_01 (any case,
+// with or without the build's extension) that names a module beside the
+// host's executable. Throws HostError when there is none, suggesting the
+// nearest name beside the executable.
 std::filesystem::path LocatePlugin(const std::string& plugin);
+
+// Whether the file name ends in the build's plug-in extension, in any case.
+bool HasPluginSuffix(const std::filesystem::path& path);
+
+// The settings file that the plug-in of that module keeps: its file name in
+// lower case, without extension, plus ".dat".
+std::string SettingsFileNameOf(const std::filesystem::path& module);
 
 // Throws HostError when the file does not load or lacks FilterGetTitle or
 // FilterProc.

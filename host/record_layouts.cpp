@@ -22,3 +22,5 @@ const RecordLayout* RecordLayoutFor(const std::string& settingsFileName) {
         if (settingsFileName == layout->settingsFileName) return layout;
     return nullptr;
 }
+
+std::span<const RecordLayout* const> KnownRecordLayouts() { return kLayouts; }

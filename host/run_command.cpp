@@ -2,14 +2,23 @@
 // callbacks, the progress window and the trace.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <new>
 #include <optional>
+#include <set>
 #include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 #include "host/backend.h"
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "host/image_file.h"
+#include "host/whole_file.h"
 #include "host/plugin_module.h"
+#include "host/record_text.h"
+#include "host/settings_folder.h"
 
 namespace {
 
@@ -104,37 +113,131 @@ void CloseTrace(std::FILE* trace, const std::string& name) {
     if (failed) throw HostError(name + ": cannot write the trace");
 }
 
+// A settings folder of the run's own, holding the record with the run's
+// changes; removed with everything in it when the run is over.
+struct RunSettings {
+    std::string folder;
+    std::filesystem::path temporary;
+
+    RunSettings() = default;
+    RunSettings(const RunSettings&) = delete;
+    RunSettings& operator=(const RunSettings&) = delete;
+    ~RunSettings() {
+        std::error_code error;
+        if (!temporary.empty()) std::filesystem::remove_all(temporary, error);
+    }
+};
+
+void PrepareRunSettings(RunSettings& settings, const RunArguments& arguments,
+                        const PluginModule& plugin) {
+    const std::string folder = SettingsFolder(arguments.settingsDir);
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error))
+        std::fprintf(stderr, "ormel-host: no settings folder %s; the defaults are used\n",
+                     folder.c_str());
+    if (arguments.assignments.empty()) {
+        settings.folder = folder;
+        return;
+    }
+    const RecordLayout& layout = SettingsLayoutOf(plugin.path);
+    LoadedRecord record = LoadRecord(layout, folder + layout.settingsFileName);
+    for (const std::string& assignment : arguments.assignments)
+        AssignField(layout, record.bytes, assignment);
+    settings.temporary = CreateTemporaryFolder();
+    settings.folder = (settings.temporary / "").string();
+    SaveRecord(record.bytes, settings.temporary / layout.settingsFileName);
+}
+
+// The run's files: standard input and output stand for "-".
+Image ReadInput(const std::string& input, const std::optional<ImageFormat>& format) {
+    if (input != "-") return ReadImage(input);
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    if (std::ferror(stdin)) throw HostError("cannot read standard input");
+    return DecodeImage(bytes, *format, "standard input");
+}
+
+void WriteOutput(const Image& image, const std::string& output,
+                 const std::optional<ImageFormat>& format) {
+    std::vector<uint8_t> encoded;
+    try {
+        encoded = EncodeImage(image, output == "-" ? *format : ImageFormatOf(output));
+    } catch (const std::bad_alloc&) {
+        throw ImageTooLarge(image.width, image.height);
+    }
+    if (output != "-") {
+        WriteWholeFile(output, encoded, "cannot write");
+        return;
+    }
+    if (std::fwrite(encoded.data(), 1, encoded.size(), stdout) != encoded.size() ||
+        std::fflush(stdout) != 0)
+        throw HostError("cannot write the image to standard output");
+}
+
+// Each input with its output: OUT, or the input's name inside the output
+// folder, of the --format type when one is given.
+std::vector<std::pair<std::string, std::string>> RunFiles(const RunArguments& arguments,
+                                                          const std::optional<ImageFormat>& format) {
+    namespace fs = std::filesystem;
+    if (!arguments.outDir) return {{arguments.inputs[0], arguments.output}};
+    std::vector<std::pair<std::string, std::string>> files;
+    std::set<std::string> names;
+    for (const std::string& input : arguments.inputs) {
+        if (input == "-") throw HostError("standard input has no name for --out-dir");
+        fs::path name = fs::path(input).filename();
+        if (format) name.replace_extension(ImageExtension(*format));
+        const fs::path output = fs::path(*arguments.outDir) / name;
+        if (!names.insert(name.string()).second)
+            throw HostError(output.string() + ": the output of two inputs");
+        std::error_code error;
+        if (fs::equivalent(input, output, error))
+            throw HostError(output.string() + ": would replace its own input");
+        files.emplace_back(input, output.string());
+    }
+    return files;
+}
+
 }  // namespace
 
 int RunCommand(const RunArguments& arguments) {
     const PluginModule plugin = LoadPlugin(LocatePlugin(arguments.plugin));
-    Image image = ReadImage(arguments.input);
-    // An output of an unknown type is refused before the filter runs.
-    ImageFormatOf(arguments.output);
-    const std::string settingsDir =
-        arguments.settingsDir ? *arguments.settingsDir : backend::DefaultSettingsDirectory();
+    const std::optional<ImageFormat> format =
+        arguments.format ? std::optional(ImageFormatNamed(*arguments.format)) : std::nullopt;
+    const auto files = RunFiles(arguments, format);
+    // An output of an unknown type is refused before any filter runs.
+    for (const auto& [input, output] : files)
+        if (output != "-") ImageFormatOf(output);
+    RunSettings settings;
+    PrepareRunSettings(settings, arguments, plugin);
+    if (arguments.outDir) std::filesystem::create_directories(*arguments.outDir);
 
     if (arguments.failAlloc) backend::FailGlobalAlloc(plugin.module.get());
     if (arguments.escapeAfter) backend::EscapeDownFromCall(plugin.module.get(), *arguments.escapeAfter);
+    std::FILE* trace = OpenTrace(arguments.traceFile);
+    for (const auto& [input, output] : files) {
+        Image image = ReadInput(input, format);
+        RunState run{&image, trace, backend::StderrIsTerminal(), -1};
+        CurrentRun = &run;
+        const ImageExtent extent{image.width, image.height};
+        RowProc putRow = PutRow;
+        RowProc getRow = GetRow;
+        HWND window = backend::CreateHostWindow(OnMessage);
+        const int32_t result = plugin.proc(window, &extent, &putRow, &getRow, settings.folder.c_str());
+        backend::DestroyHostWindow(window);
+        if (run.showProgress) ShowProgress(run, kProgressDone, 0);
+        CurrentRun = nullptr;
+        if (trace) std::fprintf(trace, "result %d\n", int(result));
 
-    RunState run{&image, OpenTrace(arguments.traceFile), backend::StderrIsTerminal(), -1};
-    CurrentRun = &run;
-    const ImageExtent extent{image.width, image.height};
-    RowProc putRow = PutRow;
-    RowProc getRow = GetRow;
-    HWND window = backend::CreateHostWindow(OnMessage);
-    const int32_t result = plugin.proc(window, &extent, &putRow, &getRow, settingsDir.c_str());
-    backend::DestroyHostWindow(window);
-    if (run.showProgress) ShowProgress(run, kProgressDone, 0);
-    CurrentRun = nullptr;
-    if (run.trace) std::fprintf(run.trace, "result %d\n", int(result));
-    CloseTrace(run.trace, arguments.traceFile.value_or(""));
-
-    if (result != 1) {
-        std::fprintf(stderr, "ormel-host: %s: the filter did not run (FilterProc returned %d)\n",
-                     plugin.path.string().c_str(), int(result));
-        return 3;
+        if (result != 1) {
+            CloseTrace(trace, arguments.traceFile.value_or(""));
+            std::fprintf(stderr, "ormel-host: %s: the filter did not run on %s (FilterProc returned %d)\n",
+                         plugin.path.string().c_str(), input.c_str(), int(result));
+            return 3;
+        }
+        WriteOutput(image, output, format);
     }
-    WriteImage(image, arguments.output);
+    CloseTrace(trace, arguments.traceFile.value_or(""));
     return 0;
 }

@@ -295,6 +295,12 @@ int ScrollPosition(HWND window, int id) {
     return control ? control->scrollPosition : 0;
 }
 
+void ScrollRange(HWND window, int id, int* minimum, int* maximum) {
+    const Control* control = FindControl(FindDialog(window), id);
+    *minimum = control ? control->scrollMinimum : 0;
+    *maximum = control ? control->scrollMaximum : 0;
+}
+
 bool DialogEnded(HWND window) { return OpenDialog(window) == nullptr; }
 
 std::optional<RECT> ClientRectOf(HWND window) {

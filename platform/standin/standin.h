@@ -75,6 +75,8 @@ bool HasControl(HWND dialog, int id);
 std::u16string ControlText(HWND dialog, int id);
 bool IsChecked(HWND dialog, int id);
 int ScrollPosition(HWND dialog, int id);
+// The range the dialog gave scroll bar `id` (0..0 until it gives one).
+void ScrollRange(HWND dialog, int id, int* minimum, int* maximum);
 // True once EndDialog was called, and for a handle that names no dialog.
 bool DialogEnded(HWND dialog);
 

@@ -178,4 +178,15 @@ INSTANTIATE_TEST_SUITE_P(Win32Build, DeliverableDll, testing::ValuesIn(kDelivera
                              return std::string(info.param.name);
                          });
 
+// Large images need the address space above 2 GB that 64-bit Windows and
+// Wine give a program marked so.
+TEST(HostExecutable, IsALargeAddressAware32BitProgram) {
+    const std::string path = std::string(ORMEL_WIN32_BIN) + "/ormel-host.exe";
+    pe::PeFile host;
+    ASSERT_NO_THROW(host = pe::ReadPeFile(path)) << path;
+    EXPECT_EQ(host.machine, pe::kMachineI386);
+    EXPECT_FALSE(host.characteristics & pe::kCharacteristicDll);
+    EXPECT_TRUE(host.characteristics & pe::kCharacteristicLargeAddressAware);
+}
+
 }  // namespace

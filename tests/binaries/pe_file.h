@@ -14,6 +14,7 @@ namespace pe {
 inline constexpr uint16_t kMachineI386 = 0x14c;
 inline constexpr uint16_t kMagicPe32 = 0x10b;
 inline constexpr uint16_t kCharacteristicDll = 0x2000;
+inline constexpr uint16_t kCharacteristicLargeAddressAware = 0x0020;
 inline constexpr uint32_t kSectionExecutable = 0x20000000;
 
 inline constexpr int kExportDirectory = 0;

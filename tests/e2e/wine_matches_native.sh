@@ -112,4 +112,31 @@ for plugin in ./junk.dll ORMEL_99; do
     [[ ! -e refused.png ]] || fail "$plugin under Wine leaves refused.png"
 done
 
+# The command line's conventions: help, version, plug-in names in any case,
+# the settings listed and saved, images through standard input and output.
+same_out() {
+    native "$@" > conventions.native 2>&1 || echo "exit $?" >> conventions.native
+    windows "$@" > conventions.wine 2>&1 || echo "exit $?" >> conventions.wine
+    same conventions.native conventions.wine "ormel-host $* differs under Wine"
+}
+same_out --help
+same_out help settings
+same_out --version
+same_out info ormel_04
+same_out info ORMEL_4
+same_out settings ORMEL_07 --settings-dir settings/
+same_out settings ORMEL_07 --settings-dir settings/ level=256
+mkdir native.saved wine.saved
+native settings ormel_07 --settings-dir native.saved/ level=7 hueMode=unite 'customColors[15]=#010203' 2> /dev/null
+windows settings ormel_07 --settings-dir wine.saved/ level=7 hueMode=unite 'customColors[15]=#010203' 2> /dev/null
+same native.saved/ormel_07.dat wine.saved/ormel_07.dat "settings saves other bytes under Wine"
+# A second change replaces the file that the first one saved.
+native settings ormel_07 --settings-dir native.saved level=8 2> /dev/null
+windows settings ormel_07 --settings-dir wine.saved level=8 2> /dev/null
+same native.saved/ormel_07.dat wine.saved/ormel_07.dat "a second settings change differs under Wine"
+[[ $(od -An -tx1 -N1 wine.saved/ormel_07.dat) == " 08" ]] || fail "a second settings change is not saved under Wine"
+native run ORMEL_04 - - --format ppm < odd.ppm > native.piped.ppm
+wine "$win32_bin/ormel-host.exe" run ORMEL_04 - - --format ppm < odd.ppm > wine.piped.ppm
+same native.piped.ppm wine.piped.ppm "ORMEL_04 through standard input and output differs under Wine"
+
 echo "Wine matches native"

@@ -1,0 +1,273 @@
+#include "host/record_text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "host/whole_file.h"
+#include "host/host_error.h"
+#include "host/lower_case.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A number field's stored value; a 16-bit one is signed as well.
+int32_t SignedElement(const RecordField& field, const std::vector<uint8_t>& record, int32_t index) {
+    const uint32_t raw = FieldElement(field, record.data(), index);
+    return field.bytes == 2 ? int32_t(int16_t(uint16_t(raw))) : int32_t(raw);
+}
+
+std::string NumberText(const RecordField& field, int32_t value) {
+    std::string text = std::to_string(value);
+    if (field.form != kReadoutValue)
+        text += " (shown " + std::to_string(ReadoutOf(field.form, value)) + ")";
+    return text;
+}
+
+// A COLORREF 0x00BBGGRR as a person writes it, #RRGGBB; a damaged one with
+// its high byte set as the number it is.
+std::string ColorText(uint32_t color) {
+    char text[16];
+    if (color > 0x00FFFFFF) std::snprintf(text, sizeof text, "0x%08X", unsigned(color));
+    else std::snprintf(text, sizeof text, "#%02X%02X%02X", unsigned(color & 0xFF),
+                       unsigned(color >> 8 & 0xFF), unsigned(color >> 16 & 0xFF));
+    return text;
+}
+
+// A stored value in the form that the field's listing shows.
+std::string ValueText(const RecordField& field, const std::vector<uint8_t>& record, int32_t index) {
+    const uint32_t raw = FieldElement(field, record.data(), index);
+    switch (field.kind) {
+        case kFieldNumber: return NumberText(field, SignedElement(field, record, index));
+        case kFieldColor:
+        case kFieldCustomColors: return ColorText(raw);
+        case kFieldCheck:
+            if (raw <= 1) return raw ? "on" : "off";
+            return std::to_string(SignedElement(field, record, index));
+        case kFieldChoice:
+            if (raw <= uint32_t(field.maximum)) return field.labels[raw];
+            return std::to_string(raw);
+        case kFieldReserved: break;
+    }
+    std::string hex;
+    char pair[3];
+    for (int32_t i = 0; i < field.bytes; ++i) {
+        std::snprintf(pair, sizeof pair, "%02x", unsigned(record[size_t(field.offset + i)]));
+        hex += pair;
+    }
+    return hex;
+}
+
+// A field without a default keeps, when there is no file, what the record
+// held: zero in a freshly loaded plug-in.
+std::string DefaultText(const RecordField& field) {
+    if (!field.hasDefault) return "none";
+    switch (field.kind) {
+        case kFieldNumber: return NumberText(field, int32_t(field.defaultValue));
+        case kFieldColor:
+        case kFieldCustomColors: return ColorText(field.defaultValue);
+        case kFieldCheck: return field.defaultValue ? "on" : "off";
+        case kFieldChoice: return field.labels[field.defaultValue];
+        case kFieldReserved: break;
+    }
+    return "none";
+}
+
+// What a field takes, as its listing and its refusals say it.
+std::string RangeText(const RecordField& field) {
+    switch (field.kind) {
+        case kFieldNumber: {
+            std::string text = std::to_string(field.minimum) + ".." + std::to_string(field.maximum);
+            if (field.form != kReadoutValue)
+                text += " (shown " + std::to_string(ReadoutOf(field.form, field.minimum)) + ".." +
+                        std::to_string(ReadoutOf(field.form, field.maximum)) + ")";
+            return text;
+        }
+        case kFieldColor: return "any colour #RRGGBB";
+        case kFieldCustomColors:
+            return "any colour #RRGGBB, by index " + std::string(field.name) + "[0.." +
+                   std::to_string(field.count - 1) + "]";
+        case kFieldCheck: return "on or off (1 or 0)";
+        case kFieldChoice: {
+            std::string text;
+            for (int32_t i = 0; i <= field.maximum; ++i)
+                text += (i ? i == field.maximum ? " or " : ", " : "") + std::string(field.labels[i]);
+            return text + " (or 0.." + std::to_string(field.maximum) + ")";
+        }
+        case kFieldReserved: break;
+    }
+    return "nothing: reserved, kept as it stands";
+}
+
+std::string FieldLine(const RecordField& field, const std::string& name, const std::string& value,
+                      size_t nameWidth) {
+    std::string line = name + std::string(nameWidth - name.size() + 2, ' ') + value;
+    if (field.kind == kFieldReserved) return line + "  reserved, kept as it stands";
+    return line + "  range " + RangeText(field) + "  default " + DefaultText(field);
+}
+
+std::string ElementName(const RecordField& field, int32_t index) {
+    return field.kind == kFieldCustomColors
+               ? std::string(field.name) + "[" + std::to_string(index) + "]"
+               : std::string(field.name);
+}
+
+// A whole decimal number within int32, the whole text.
+bool ParseNumber(const std::string& text, int64_t& value) {
+    const char* end = text.data() + text.size();
+    const char* begin = text.data() + (!text.empty() && text[0] == '+');
+    const auto [stop, error] = std::from_chars(begin, end, value, 10);
+    return !text.empty() && error == std::errc() && stop == end && value >= INT32_MIN &&
+           value <= INT32_MAX;
+}
+
+bool ParseColor(const std::string& text, uint32_t& color) {
+    if (text.size() != 7 || text[0] != '#') return false;
+    if (!std::all_of(text.begin() + 1, text.end(), [](unsigned char c) { return std::isxdigit(c); }))
+        return false;
+    const uint32_t rgb = uint32_t(std::stoul(text.substr(1), nullptr, 16));
+    color = (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
+    return true;
+}
+
+struct Refusal {
+    std::string problem;
+};
+
+// The stored value for `text`, as the dialog could have produced it.
+uint32_t ParseValue(const RecordField& field, const std::string& text) {
+    const std::string lower = LowerCase(text);
+    int64_t number = 0;
+    switch (field.kind) {
+        case kFieldNumber:
+            if (!ParseNumber(text, number)) throw Refusal{"not a whole number"};
+            if (number < field.minimum || number > field.maximum) throw Refusal{"out of range"};
+            return uint32_t(int32_t(number));
+        case kFieldColor:
+        case kFieldCustomColors: {
+            uint32_t color = 0;
+            if (!ParseColor(text, color)) throw Refusal{"not a colour #RRGGBB"};
+            return color;
+        }
+        case kFieldCheck:
+            if (lower == "on" || lower == "1") return 1;
+            if (lower == "off" || lower == "0") return 0;
+            throw Refusal{"not on or off"};
+        case kFieldChoice:
+            for (int32_t i = 0; i <= field.maximum; ++i)
+                if (lower == LowerCase(field.labels[i])) return uint32_t(i);
+            if (!ParseNumber(text, number)) throw Refusal{"not one of the choices"};
+            if (number < 0 || number > field.maximum) throw Refusal{"out of range"};
+            return uint32_t(number);
+        case kFieldReserved: break;
+    }
+    throw Refusal{"not assignable"};
+}
+
+const RecordField* FindField(const RecordLayout& layout, const std::string& name) {
+    for (int32_t f = 0; f < layout.fieldCount; ++f)
+        if (name == layout.fields[f].name) return &layout.fields[f];
+    return nullptr;
+}
+
+std::string AssignableNames(const RecordLayout& layout) {
+    std::string names;
+    for (int32_t f = 0; f < layout.fieldCount; ++f) {
+        const RecordField& field = layout.fields[f];
+        if (field.kind == kFieldReserved) continue;
+        if (!names.empty()) names += ", ";
+        names += field.name;
+        if (field.kind == kFieldCustomColors) names += "[N]";
+    }
+    return names;
+}
+
+}  // namespace
+
+LoadedRecord LoadRecord(const RecordLayout& layout, const fs::path& file) {
+    LoadedRecord record{std::vector<uint8_t>(size_t(layout.size), 0), -1};
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        if (fs::exists(file)) throw HostError(file.string() + ": cannot read the settings");
+        ApplyFieldDefaults(layout, record.bytes.data());
+        return record;
+    }
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                     std::istreambuf_iterator<char>()};
+    if (in.bad()) throw HostError(file.string() + ": cannot read the settings");
+    std::copy_n(bytes.begin(), std::min(bytes.size(), record.bytes.size()), record.bytes.begin());
+    record.fileLength = std::intmax_t(bytes.size());
+    return record;
+}
+
+std::vector<std::string> DescribeRecord(const RecordLayout& layout, const LoadedRecord& record,
+                                        const fs::path& file) {
+    std::vector<std::string> lines;
+    const std::string size = std::to_string(layout.size);
+    if (record.fileLength < 0)
+        lines.push_back("from the defaults (no " + file.string() + ")");
+    else if (record.fileLength < layout.size)
+        lines.push_back("from " + file.string() + " (" + std::to_string(record.fileLength) +
+                        " of " + size + " bytes; the rest zero)");
+    else if (record.fileLength > layout.size)
+        lines.push_back("from " + file.string() + " (its first " + size + " of " +
+                        std::to_string(record.fileLength) + " bytes)");
+    else
+        lines.push_back("from " + file.string());
+
+    size_t nameWidth = 0;
+    for (int32_t f = 0; f < layout.fieldCount; ++f)
+        nameWidth = std::max(nameWidth, ElementName(layout.fields[f], layout.fields[f].count - 1).size());
+    for (int32_t f = 0; f < layout.fieldCount; ++f) {
+        const RecordField& field = layout.fields[f];
+        const int32_t elements = field.kind == kFieldReserved ? 1 : field.count;
+        for (int32_t i = 0; i < elements; ++i)
+            lines.push_back(FieldLine(field, ElementName(field, i), ValueText(field, record.bytes, i),
+                                      nameWidth));
+    }
+    return lines;
+}
+
+void AssignField(const RecordLayout& layout, std::vector<uint8_t>& record,
+                 const std::string& assignment) {
+    const size_t equals = assignment.find('=');
+    if (equals == std::string::npos)
+        throw HostError(assignment + ": FIELD=VALUE expected");
+    std::string name = assignment.substr(0, equals);
+    const std::string value = assignment.substr(equals + 1);
+
+    // FIELD[INDEX]: one element of the custom colours.
+    int64_t index = 0;
+    const size_t bracket = name.find('[');
+    const bool indexed = bracket != std::string::npos;
+    if (indexed) {
+        if (name.back() != ']' || !ParseNumber(name.substr(bracket + 1, name.size() - bracket - 2), index))
+            throw HostError(assignment + ": FIELD[INDEX]=VALUE expected");
+        name.resize(bracket);
+    }
+    const RecordField* field = FindField(layout, name);
+    if (!field)
+        throw HostError(assignment + ": no field " + name + " in " + layout.settingsFileName +
+                        "; its fields: " + AssignableNames(layout));
+    const std::string takes = "; " + name + " takes " + RangeText(*field);
+    if (field->kind == kFieldReserved) throw HostError(assignment + ": not assignable" + takes);
+    if (field->kind == kFieldCustomColors && !indexed)
+        throw HostError(assignment + ": needs an index" + takes);
+    if (field->kind != kFieldCustomColors && indexed)
+        throw HostError(assignment + ": " + name + " has no elements" + takes);
+    if (index < 0 || index >= field->count)
+        throw HostError(assignment + ": index out of range" + takes);
+    try {
+        SetFieldElement(*field, record.data(), int32_t(index), ParseValue(*field, value));
+    } catch (const Refusal& refusal) {
+        throw HostError(assignment + ": " + refusal.problem + takes);
+    }
+}
+
+void SaveRecord(const std::vector<uint8_t>& record, const fs::path& file) {
+    WriteWholeFile(file, record, "cannot save the settings");
+}

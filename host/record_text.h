@@ -1,0 +1,38 @@
+// A plug-in's settings record as a person reads and writes it: loaded as the
+// plug-in loads it, listed field by field, changed by FIELD=VALUE, saved as
+// the plug-in saves it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "frame/record_fields.h"
+
+struct LoadedRecord {
+    std::vector<uint8_t> bytes;
+    // The file's whole length, or -1 when there was none to open (the
+    // defaults then fill the record).
+    std::intmax_t fileLength;
+};
+
+// The record as the plug-in loads it from `file` into its zero-filled
+// record: the first record-length bytes of the file, or the defaults when
+// there is no file. Throws HostError when a file is there but cannot be read.
+LoadedRecord LoadRecord(const RecordLayout& layout, const std::filesystem::path& file);
+
+// One line saying where the values came from, then one line per field (one
+// per element of the custom colours): name, value, range, default.
+std::vector<std::string> DescribeRecord(const RecordLayout& layout, const LoadedRecord& record,
+                                        const std::filesystem::path& file);
+
+// Applies one FIELD=VALUE (FIELD[INDEX]=VALUE for a custom colour) to the
+// record; throws HostError naming the field and what it takes, the record
+// then unchanged.
+void AssignField(const RecordLayout& layout, std::vector<uint8_t>& record,
+                 const std::string& assignment);
+
+// Writes the whole record through a temporary file in the same folder that
+// then replaces `file`, so that a failure leaves the former file as it was.
+void SaveRecord(const std::vector<uint8_t>& record, const std::filesystem::path& file);

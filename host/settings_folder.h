@@ -1,0 +1,18 @@
+// The settings folder that the host hands to a plug-in, and the record
+// layout of a plug-in's settings file in it.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "frame/record_fields.h"
+
+// `dir` with a separator at its end (the plug-in appends its file name to
+// it unchanged), or the per-user default folder. An empty `dir` stays the
+// current folder.
+std::string SettingsFolder(const std::optional<std::string>& dir);
+
+// The layout of the settings file that the plug-in at `module` keeps;
+// throws HostError when the host does not know one.
+const RecordLayout& SettingsLayoutOf(const std::filesystem::path& module);

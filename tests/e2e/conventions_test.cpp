@@ -1,0 +1,204 @@
+// The command line's conventions: help and version, plug-in names, settings
+// folders, what options says it did, batches and standard streams, images
+// too large for memory.
+#include <sys/resource.h>
+
+#include "tests/e2e/host_process.h"
+
+namespace {
+
+using ConventionsTest = HostTest;
+
+TEST_F(ConventionsTest, HelpPrintsEveryCommandAndVersionTheProjects) {
+    for (const std::vector<std::string>& words :
+         std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"help"}}) {
+        SCOPED_TRACE(words[0]);
+        const HostResult help = Host(words);
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.err, "");
+        for (const char* command : {"info", "list", "run", "options", "settings", "help"})
+            EXPECT_NE(("\n" + help.out).find(std::string("\normel-host ") + command + " "), std::string::npos)
+                << command;
+        EXPECT_NE(help.out.find("README"), std::string::npos);
+    }
+    const HostResult settings = Host({"help", "settings"});
+    EXPECT_EQ(settings.status, 0);
+    EXPECT_EQ(settings.out.rfind("ormel-host settings PLUGIN [--settings-dir DIR] [FIELD=VALUE]...\n", 0), 0u);
+    EXPECT_EQ(settings.out.find("ormel-host run"), std::string::npos);
+
+    const HostResult version = Host({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("ormel-host ") + ORMEL_VERSION + "\n");
+
+    for (const std::vector<std::string>& words :
+         std::vector<std::vector<std::string>>{{"help", "frob"}, {"help", "run", "info"}, {"--version", "x"}}) {
+        const HostResult refused = Host(words);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.out, "");
+        ExpectOneErrorLine(refused.err);
+    }
+}
+
+TEST_F(ConventionsTest, PluginNamesInAnyCaseWithTheExtensionOrAsAPath) {
+    std::string withoutExtension = ORMEL_04_PATH;
+    withoutExtension.resize(withoutExtension.size() - 3);
+    for (const std::string& name : {std::string("ORMEL_04"), std::string("ormel_04"), std::string("Ormel_04.SO"),
+                                    std::string("ORMEL_04.so"), std::string(ORMEL_04_PATH), withoutExtension}) {
+        SCOPED_TRACE(name);
+        const HostResult info = Host({"info", name});
+        EXPECT_EQ(info.status, 0) << info.err;
+        EXPECT_EQ(info.out.rfind("title Posterize\n", 0), 0u);
+    }
+    struct Unknown {
+        const char* name;
+        const char* err;
+    };
+    const Unknown unknown[] = {
+        {"ORMEL_4", "ormel-host: unknown plug-in: ORMEL_4 (did you mean ORMEL_04?)\n"},
+        {"ormel-07", "ormel-host: unknown plug-in: ormel-07 (did you mean ORMEL_07?)\n"},
+        {"posterize", "ormel-host: unknown plug-in: posterize\n"},
+        {"./ORMEL_04", "ormel-host: unknown plug-in: ./ORMEL_04\n"},
+    };
+    for (const Unknown& c : unknown) {
+        const HostResult run = Host({"settings", c.name});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
+TEST_F(ConventionsTest, SettingsFoldersAreCreatedToSaveAndReportedToRun) {
+    SavePicture(MakePicture(3, 3, 3), work / "in.png");
+    const HostResult run = Host({"run", "ORMEL_04", "in.png", "out.png", "--settings-dir", "missing"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "ormel-host: no settings folder missing/; the defaults are used\n");
+    EXPECT_TRUE(fs::exists(work / "out.png"));
+    EXPECT_FALSE(fs::exists(work / "missing"));
+
+    const HostResult set = Host({"settings", "ORMEL_04", "--settings-dir", "new/deeper", "levelIndex=0"});
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(ReadFile(work / "new" / "deeper" / "ormel_04.dat"), std::string(8, '\0'));
+
+    // Options: whether the file was written, on standard error.
+    WriteFile(work / "ok.script", "click 1\n");
+    WriteFile(work / "cancel.script", "scroll 1001 lineright\nclick 2\n");
+    struct OptionsCase {
+        const char* script;
+        const char* err;
+    };
+    const OptionsCase cases[] = {
+        {"cancel.script", "settings not changed\n"},
+        {"ok.script", "settings saved to fresh/ormel_04.dat\n"},
+        {"cancel.script", "settings not changed\n"},
+        // Saved again, with the same bytes.
+        {"ok.script", "settings saved to fresh/ormel_04.dat\n"},
+    };
+    for (const OptionsCase& c : cases) {
+        SCOPED_TRACE(c.script);
+        const HostResult options = Host({"options", "ORMEL_04", "--settings-dir", "fresh", "--script", c.script});
+        EXPECT_EQ(options.status, 0);
+        EXPECT_EQ(options.out, "result 1\n");
+        EXPECT_EQ(options.err, c.err);
+        EXPECT_TRUE(fs::is_directory(work / "fresh"));
+    }
+    EXPECT_EQ(ReadFile(work / "fresh" / "ormel_04.dat"), std::string("\2\0\0\0\0\0\0\0", 8));
+}
+
+TEST_F(ConventionsTest, SeveralInputsGoToAnOutputFolderByName) {
+    SavePicture(MakePicture(5, 4, 3), work / "a.png");
+    SavePicture(MakePicture(4, 6, 3), work / "b.ppm");
+    ASSERT_EQ(Host({"run", "ORMEL_01", "a.png", "a1.png"}).status, 0);
+    ASSERT_EQ(Host({"run", "ORMEL_01", "b.ppm", "b1.ppm"}).status, 0);
+    ASSERT_EQ(Host({"run", "ORMEL_01", "a.png", "a1.bmp"}).status, 0);
+    ASSERT_EQ(Host({"run", "ORMEL_01", "b.ppm", "b1.bmp"}).status, 0);
+
+    const HostResult same = Host({"run", "ORMEL_01", "a.png", "b.ppm", "--out-dir", "out"});
+    ASSERT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(FilesIn(work / "out"), (std::set<std::string>{"a.png", "b.ppm"}));
+    EXPECT_EQ(ReadFile(work / "out" / "a.png"), ReadFile(work / "a1.png"));
+    EXPECT_EQ(ReadFile(work / "out" / "b.ppm"), ReadFile(work / "b1.ppm"));
+
+    const HostResult bmp = Host({"run", "ORMEL_01", "a.png", "b.ppm", "--out-dir", "bmp", "--format", "BMP"});
+    ASSERT_EQ(bmp.status, 0) << bmp.err;
+    EXPECT_EQ(FilesIn(work / "bmp"), (std::set<std::string>{"a.bmp", "b.bmp"}));
+    EXPECT_EQ(ReadFile(work / "bmp" / "a.bmp"), ReadFile(work / "a1.bmp"));
+    EXPECT_EQ(ReadFile(work / "bmp" / "b.bmp"), ReadFile(work / "b1.bmp"));
+
+    fs::create_directory(work / "sub");
+    SavePicture(MakePicture(2, 2, 3), work / "sub" / "a.png");
+    // Each refused before any output: the folder named last stays absent.
+    const std::string input = ReadFile(work / "a.png");
+    const std::vector<std::vector<std::string>> refused = {
+        {"run", "ORMEL_01", "a.png", "sub/a.png", "--out-dir", "twice"},
+        {"run", "ORMEL_01", "-", "--format", "png", "--out-dir", "stdin"},
+        {"run", "ORMEL_01", "a.png", "--format", "gif", "--out-dir", "gif"},
+        {"run", "ORMEL_01", "--out-dir", "none"},
+        {"run", "ORMEL_01", "a.png", "--out-dir", "."},
+    };
+    for (const std::vector<std::string>& words : refused) {
+        SCOPED_TRACE(words.back());
+        const HostResult run = Host(words);
+        EXPECT_EQ(run.status, 2);
+        ExpectOneErrorLine(run.err);
+        if (words.back() != ".") {
+            EXPECT_FALSE(fs::exists(work / words.back()));
+        }
+    }
+    EXPECT_EQ(ReadFile(work / "a.png"), input);
+}
+
+TEST_F(ConventionsTest, StandardInputAndOutputCarryImagesOfTheNamedFormat) {
+    SavePicture(MakePicture(6, 5, 3), work / "in.ppm");
+    ASSERT_EQ(Host({"run", "ORMEL_04", "in.ppm", "file.png"}).status, 0);
+    ASSERT_EQ(Host({"run", "ORMEL_04", "in.ppm", "file.ppm"}).status, 0);
+
+    const HostResult both = Host({"run", "ORMEL_04", "-", "-", "--format", "ppm"}, {"LANG=C"}, work / "in.ppm");
+    ASSERT_EQ(both.status, 0) << both.err;
+    EXPECT_EQ(both.out, ReadFile(work / "file.ppm"));
+    const HostResult out = Host({"run", "ORMEL_04", "in.ppm", "-", "--format", "png"});
+    ASSERT_EQ(out.status, 0) << out.err;
+    EXPECT_EQ(out.out, ReadFile(work / "file.png"));
+    const HostResult in = Host({"run", "ORMEL_04", "-", "piped.png", "--format", "ppm"}, {"LANG=C"}, work / "in.ppm");
+    ASSERT_EQ(in.status, 0) << in.err;
+    EXPECT_EQ(ReadFile(work / "piped.png"), ReadFile(work / "file.png"));
+
+    const std::vector<std::vector<std::string>> refused = {
+        {"run", "ORMEL_04", "-", "x.png"},
+        {"run", "ORMEL_04", "in.ppm", "-"},
+        {"run", "ORMEL_04", "in.ppm", "-", "--format", "ppm", "--trace", "-"},
+        {"run", "ORMEL_04", "-", "x.png", "--format", "png"},  // the input is PPM
+    };
+    for (const std::vector<std::string>& words : refused) {
+        const HostResult run = Host(words, {"LANG=C"}, work / "in.ppm");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        ExpectOneErrorLine(run.err);
+        EXPECT_FALSE(fs::exists(work / "x.png"));
+    }
+}
+
+// The address space of the host held to 600 MB: a picture that needs more
+// is one line, and no output.
+TEST_F(ConventionsTest, ImageTooLargeForMemoryIsOneLineAndNoOutput) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#else
+    for (const char* size : {"20000 20000", "9000 9000"}) {
+        SCOPED_TRACE(size);
+        WriteFile(work / "large.ppm", std::string("P6\n") + size + "\n255\n" + std::string(3000, '\x55'));
+        rlimit original{};
+        getrlimit(RLIMIT_AS, &original);
+        rlimit limited = original;
+        limited.rlim_cur = 600u << 20;
+        setrlimit(RLIMIT_AS, &limited);
+        const HostResult run = Host({"run", "ORMEL_01", "large.ppm", "out.ppm"});
+        setrlimit(RLIMIT_AS, &original);
+        EXPECT_EQ(run.status, 2);
+        std::string expected = size;
+        expected.replace(expected.find(' '), 1, " \u00D7 ");
+        EXPECT_EQ(run.err, "ormel-host: image too large for memory: " + expected + "\n");
+        EXPECT_EQ(FilesIn(work), std::set<std::string>{"large.ppm"});
+    }
+#endif
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#!/bin/bash
+# `ormel-host settings` writes the file that the equivalent dialog script
+# saves, natively and under Wine, and every such file, like `run --set` on
+# the file that was there, runs to the same image on both.
+# Usage: settings_match_dialogs.sh NATIVE_BIN WIN32_BIN WINEPREFIX WORK_DIR
+set -euo pipefail
+
+native_bin=$1
+win32_bin=$2
+export WINEPREFIX=$3
+work=$4
+export WINEDEBUG=-all
+unset LC_ALL LC_MESSAGES
+export LANG=C
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+[[ -f $win32_bin/ormel-host.exe ]] || fail "$win32_bin/ormel-host.exe is missing: build the win32 preset first"
+[[ -n ${DISPLAY:-} ]] || fail "no X display for Wine's dialogs: run under xvfb-run -a"
+# Without a window manager, Wine waits two seconds for one to confirm every
+# window it hides; windows that Wine manages itself end at once.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f > /dev/null 2>&1 < /dev/null ||
+    fail "cannot set the Wine prefix's X11 driver to unmanaged windows"
+
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+"$native_bin/ormel-sample" sample.png 24 16
+
+host() {
+    local side=$1
+    shift
+    if [[ $side == native ]]; then "$native_bin/ormel-host" "$@"
+    else wine "$win32_bin/ormel-host.exe" "$@" < /dev/null
+    fi
+}
+write_hex() { printf '%b' "$(sed 's/../\\x&/g' <<< "$1")" > "$2"; }
+
+# One case a line: plug-in | settings file before, as hex (empty: none) |
+# assignments | the dialog script's actions, separated by ";".
+cases=(
+    "ORMEL_04||levelIndex=0|scroll 1001 left;scroll 1001 pageleft;scroll 1001 pageleft;click 1"
+    "ORMEL_04||levelIndex=8|scroll 1001 thumbtrack 8;scroll 1001 endscroll;click 1"
+    "ORMEL_04|0500000012345678|levelIndex=3|scroll 1001 lineleft;scroll 1001 lineleft;key enter"
+    "ORMEL_04|01|levelIndex=6|scroll 1001 thumbposition 6;click 1"
+    "ORMEL_07||level=0 hueMode=Unite|scroll 1009 thumbposition 0;click 1006;click 1"
+    "ORMEL_07||level=255 hueMode=0 targetColor=#B4FF96 customColors[0]=#B4FF96|picker ok 0x0096FFB4 add;click 1015;click 1005;click 1"
+    "ORMEL_07||targetColor=#123456 level=245|picker ok 0x00563412;click 1015;scroll 1009 pageleft;click 1"
+    "ORMEL_07|c8000000|hueMode=1|click 1006;click 1"
+)
+
+failures=()
+for entry in "${cases[@]}"; do
+    IFS='|' read -r plugin given assignments actions <<< "$entry"
+    file=${plugin,,}.dat
+    tr ';' '\n' <<< "$actions" > case.script
+    read -ra words <<< "$assignments"
+    problem=
+    rm -rf ./*.settings ./*.out.png
+    for side in native wine; do
+        for kind in settings dialog once; do
+            mkdir "$side.$kind.settings"
+            [[ -z $given ]] || write_hex "$given" "$side.$kind.settings/$file"
+        done
+        host "$side" settings "$plugin" --settings-dir "$side.settings.settings" "${words[@]}" 2> /dev/null ||
+            problem+=" $side settings failed;"
+        host "$side" options "$plugin" --settings-dir "$side.dialog.settings" --script case.script \
+            > /dev/null 2>&1 || problem+=" $side options failed;"
+        cmp -s "$side.settings.settings/$file" "$side.dialog.settings/$file" ||
+            problem+=" $side: settings and the dialog saved other bytes;"
+        sets=()
+        for word in "${words[@]}"; do sets+=(--set "$word"); done
+        host "$side" run "$plugin" sample.png "$side.once.out.png" --settings-dir "$side.once.settings" \
+            "${sets[@]}" || problem+=" $side run --set failed;"
+        [[ -z $given ]] || [[ $(od -An -tx1 "$side.once.settings/$file" | tr -d ' \n') == "$given" ]] ||
+            problem+=" $side run --set changed the file;"
+        for kind in settings dialog; do
+            host "$side" run "$plugin" sample.png "$side.$kind.out.png" --settings-dir "$side.$kind.settings" ||
+                problem+=" $side run on the $kind file failed;"
+        done
+    done
+    cmp -s native.settings.settings/$file wine.settings.settings/$file ||
+        problem+=" settings wrote other bytes under Wine;"
+    for output in native.dialog native.once wine.settings wine.dialog wine.once; do
+        cmp -s native.settings.out.png "$output.out.png" || problem+=" $output ran to other bytes;"
+    done
+    if [[ -n $problem ]]; then
+        failures+=("$plugin $assignments:$problem")
+        echo "FAIL $plugin $assignments"
+    else
+        echo "ok   $plugin $assignments"
+    fi
+done
+
+if ((${#failures[@]})); then
+    printf '%s\n' "${failures[@]}" >&2
+    fail "settings and dialogs differ"
+fi
+echo "settings match dialogs"
