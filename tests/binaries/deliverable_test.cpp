@@ -29,6 +29,8 @@ constexpr Deliverable kDeliverables[] = {
     {"ORMEL_01", false},
     {"ORMEL_04", true},
     {"ORMEL_07", true},
+    {"ORMEL_08", true},
+    {"ORMEL_09", true},
 };
 
 constexpr uint32_t kOrdinalBase = 1;
