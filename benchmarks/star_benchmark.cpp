@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int32_t kWidth = 1024, kHeight = 64;
+constexpr int32_t kWidth = 1024, kHeight = 256;
 
 // A varied image with margins for the widest range, each margin pixel a copy
 // of the nearest image pixel.

@@ -31,10 +31,11 @@ StarRun StarRunFor(int32_t range, bool larger, bool keepBlue, bool keepGreen, bo
     }
     run.margin = 2 * run.range - 1;
     // With 2^shift >= 255 d^2 and reciprocal = ceil(2^shift / d), the product
-    // errs by less than one d-th for every sum up to 255 d.
+    // errs by less than one d-th for every sum up to 255 d; the reciprocal,
+    // below 510 d + 1, fits 32 bits up to the largest range.
     const uint64_t d = uint64_t(8 * run.range + 1);
     while ((uint64_t(1) << run.shift) < 255 * d * d) ++run.shift;
-    run.reciprocal = ((uint64_t(1) << run.shift) + d - 1) / d;
+    run.reciprocal = uint32_t(((uint64_t(1) << run.shift) + d - 1) / d);
     return run;
 }
 
@@ -52,71 +53,97 @@ void StarPixel(const StarRun& run, const uint8_t* source, ptrdiff_t stride, uint
 
 namespace {
 
-// The line sums of one row parity, per column and channel (index 3x + c).
-struct LineSums {
+// The work memory of a row: per column and channel (index 3x + c), the
+// vertical, down-right (through (x - d, y - d) and (x + d, y + d)) and
+// up-right (through (x + d, y - d) and (x - d, y + d)) sums of the latest
+// row of either parity, then the horizontal sums of the row at hand.
+struct RowSums {
     int32_t* vertical;
-    int32_t* downRight;  // through (x - d, y - d) and (x + d, y + d)
-    int32_t* upRight;    // through (x + d, y - d) and (x - d, y + d)
+    int32_t* downRight;
+    int32_t* upRight;
+    int32_t* horizontal;
 };
 
-LineSums SumsOfParity(void* work, ptrdiff_t count, int32_t row) {
-    int32_t* sums = static_cast<int32_t*>(work) + (row & 1) * 3 * count;
-    return {sums, sums + count, sums + 2 * count};
+RowSums SumsFor(void* work, ptrdiff_t count, int32_t row) {
+    int32_t* sums = static_cast<int32_t*>(work);
+    int32_t* parity = sums + (row & 1) * 3 * count;
+    return {parity, parity + count, parity + 2 * count, sums + 6 * count};
 }
 
-void DirectDownRight(const LineSums& sums, const uint8_t* row, ptrdiff_t stride, int32_t m,
-                     ptrdiff_t x) {
-    for (int32_t c = 0; c < 3; ++c) sums.downRight[3 * x + c] = LineSum(row + 3 * x + c, stride + 3, m);
+// The first row of a parity: every line summed from its samples.
+void SumLines(const RowSums& sums, const uint8_t* row, ptrdiff_t stride, int32_t m,
+              ptrdiff_t count) {
+    for (ptrdiff_t i = 0; i < count; ++i) {
+        sums.vertical[i] = LineSum(row + i, stride, m);
+        sums.downRight[i] = LineSum(row + i, stride + 3, m);
+        sums.upRight[i] = LineSum(row + i, stride - 3, m);
+    }
 }
 
-void DirectUpRight(const LineSums& sums, const uint8_t* row, ptrdiff_t stride, int32_t m,
-                   ptrdiff_t x) {
-    for (int32_t c = 0; c < 3; ++c) sums.upRight[3 * x + c] = LineSum(row + 3 * x + c, stride - 3, m);
+// Any later row: each sum carried from row y - 2, where the sample m rows
+// below enters and the one m + 2 rows above leaves; the diagonals also move
+// two columns, so a down-right line that starts at the left edge or an
+// up-right one that starts at the right edge is summed anew.
+void CarryLines(const RowSums& sums, const uint8_t* row, ptrdiff_t stride, int32_t m,
+                ptrdiff_t count) {
+    const uint8_t* __restrict enters = row + m * stride;
+    const uint8_t* __restrict leaves = row - (m + 2) * stride;
+    const ptrdiff_t m3 = 3 * ptrdiff_t(m), edge = count < 6 ? count : 6;
+    int32_t* __restrict vertical = sums.vertical;
+    int32_t* __restrict downRight = sums.downRight;
+    int32_t* __restrict upRight = sums.upRight;
+    for (ptrdiff_t i = 0; i < count; ++i) vertical[i] += enters[i] - leaves[i];
+    for (ptrdiff_t i = count - 1; i >= 6; --i)
+        downRight[i] = downRight[i - 6] + enters[i + m3] - leaves[i - m3 - 6];
+    for (ptrdiff_t i = 0; i < edge; ++i) downRight[i] = LineSum(row + i, stride + 3, m);
+    for (ptrdiff_t i = 0; i < count - 6; ++i)
+        upRight[i] = upRight[i + 6] + enters[i - m3] - leaves[i + m3 + 6];
+    for (ptrdiff_t i = count - edge; i < count; ++i) upRight[i] = LineSum(row + i, stride - 3, m);
+}
+
+void SumRow(int32_t* __restrict horizontal, const uint8_t* __restrict row, int32_t m,
+            ptrdiff_t count) {
+    const ptrdiff_t m3 = 3 * ptrdiff_t(m), edge = count < 6 ? count : 6;
+    for (ptrdiff_t i = 0; i < edge; ++i) horizontal[i] = LineSum(row + i, 3, m);
+    for (ptrdiff_t i = 6; i < count; ++i)
+        horizontal[i] = horizontal[i - 6] + row[i + m3] - row[i - m3 - 6];
+}
+
+template <bool Larger>
+void CombineRow(const StarRun& run, const RowSums& sums, const uint8_t* __restrict row,
+                ptrdiff_t width, uint8_t* __restrict output) {
+    const int32_t* __restrict vertical = sums.vertical;
+    const int32_t* __restrict downRight = sums.downRight;
+    const int32_t* __restrict upRight = sums.upRight;
+    const int32_t* __restrict horizontal = sums.horizontal;
+    const uint32_t reciprocal = run.reciprocal;
+    const int32_t shift = run.shift;
+    uint32_t keepMask[3];
+    for (int32_t c = 0; c < 3; ++c) keepMask[c] = run.keep[c] ? 0xFF : 0;
+    for (ptrdiff_t x = 0; x < width; ++x)
+        for (int32_t c = 0; c < 3; ++c) {
+            const ptrdiff_t i = 3 * x + c;
+            const uint32_t value = row[i];
+            const uint32_t sum =
+                uint32_t(int32_t(value) + horizontal[i] + vertical[i] + downRight[i] + upRight[i]);
+            const uint32_t mean = uint32_t((uint64_t(sum) * reciprocal) >> shift);
+            const uint32_t changed =
+                Larger ? (mean > value ? mean : value) : (mean < value ? mean : value);
+            output[i] = uint8_t((value & keepMask[c]) | (changed & ~keepMask[c]));
+        }
 }
 
 }  // namespace
 
 void StarRow(const StarRun& run, const PaddedImage& image, int32_t y, uint8_t* output,
              void* work) {
-    const ptrdiff_t width = image.width, count = 3 * width, stride = image.stride;
-    const int32_t m = run.margin;
+    const ptrdiff_t width = image.width, count = 3 * width;
     if (width == 0) return;
-    const LineSums sums = SumsOfParity(work, count, y);
+    const RowSums sums = SumsFor(work, count, y);
     const uint8_t* row = PaddedPixel(image, 0, y);
-
-    if (y < 2) {
-        // The first row of each parity: every sum from its samples.
-        for (ptrdiff_t i = 0; i < count; ++i) sums.vertical[i] = LineSum(row + i, stride, m);
-        for (ptrdiff_t x = 0; x < width; ++x) {
-            DirectDownRight(sums, row, stride, m, x);
-            DirectUpRight(sums, row, stride, m, x);
-        }
-    } else {
-        // From row y - 2: the sample m rows below enters, the one m + 2 rows
-        // above leaves; the diagonals also move two columns.
-        const uint8_t* enters = row + m * stride;
-        const uint8_t* leaves = row - (m + 2) * stride;
-        for (ptrdiff_t i = 0; i < count; ++i) sums.vertical[i] += enters[i] - leaves[i];
-        for (ptrdiff_t i = count - 1; i >= 6; --i)
-            sums.downRight[i] = sums.downRight[i - 6] + enters[i + 3 * m] - leaves[i - 3 * m - 6];
-        for (ptrdiff_t x = 0; x < 2 && x < width; ++x) DirectDownRight(sums, row, stride, m, x);
-        for (ptrdiff_t i = 0; i < count - 6; ++i)
-            sums.upRight[i] = sums.upRight[i + 6] + enters[i - 3 * m] - leaves[i + 3 * m + 6];
-        for (ptrdiff_t x = width < 2 ? 0 : width - 2; x < width; ++x) DirectUpRight(sums, row, stride, m, x);
-    }
-
-    // The horizontal sums run along the row, one per column parity and channel.
-    int32_t horizontal[2][3];
-    for (ptrdiff_t x = 0; x < width; ++x) {
-        const ptrdiff_t at = 3 * x;
-        int32_t* h = horizontal[x & 1];
-        for (int32_t c = 0; c < 3; ++c) {
-            if (x < 2) h[c] = LineSum(row + at + c, 3, m);
-            else h[c] += row[at + 3 * m + c] - row[at - 3 * m - 6 + c];
-            const uint32_t sum = uint32_t(row[at + c] + h[c] + sums.vertical[at + c] +
-                                          sums.downRight[at + c] + sums.upRight[at + c]);
-            const uint8_t mean = uint8_t((sum * run.reciprocal) >> run.shift);
-            output[at + c] = Combine(run, c, mean, row[at + c]);
-        }
-    }
+    if (y < 2) SumLines(sums, row, image.stride, run.margin, count);
+    else CarryLines(sums, row, image.stride, run.margin, count);
+    SumRow(sums.horizontal, row, run.margin, count);
+    if (run.larger) CombineRow<true>(run, sums, row, width, output);
+    else CombineRow<false>(run, sums, row, width, output);
 }

@@ -21,8 +21,8 @@ void StarMean(const uint8_t* source, ptrdiff_t stride, int32_t n, uint8_t* mean)
 struct StarRun {
     int32_t range;   // n, at least 1
     int32_t margin;  // 2n - 1; -1 when n is too large to run
-    // mean = sum x reciprocal >> shift, exact for every star sum.
-    uint64_t reciprocal;
+    // mean = sum x reciprocal >> shift (in 64 bits), exact for every star sum.
+    uint32_t reciprocal;
     int32_t shift;
     // Channels (blue, green, red) written back as they were read.
     bool keep[3];
@@ -36,9 +36,9 @@ StarRun StarRunFor(int32_t range, bool larger, bool keepBlue, bool keepGreen, bo
 // The combining step for one pixel, from its star mean: the direct form.
 void StarPixel(const StarRun& run, const uint8_t* source, ptrdiff_t stride, uint8_t* output);
 
-// Work memory of StarRow: the vertical and both diagonal line sums of the two
-// latest rows, per column and channel.
-constexpr int32_t kStarWorkBytesPerColumn = 2 * 3 * 3 * int32_t(sizeof(int32_t));
+// Work memory of StarRow, per column and channel: the vertical and both
+// diagonal line sums of the two latest rows, and the row's horizontal sums.
+constexpr int32_t kStarWorkBytesPerColumn = (2 * 3 + 1) * 3 * int32_t(sizeof(int32_t));
 
 // Output row `row`, the same bytes as StarPixel over the row, at a cost per
 // pixel that does not grow with n: every line sum is carried from the pixel
