@@ -74,6 +74,17 @@ grep -qx 'title Color Characterize' info.C.wine || fail "no English title under 
 grep -qx 'title-bytes 904693c192a5928a8f6f' info.ja_JP.UTF-8.wine ||
     fail "no Shift-JIS title under Wine"
 
+# The neighbourhood filters' titles, in either language.
+for plugin in ORMEL_08 ORMEL_09; do
+    for language in C ja_JP.UTF-8; do
+        LANG=$language native info "$plugin" > "info.$plugin.$language.native"
+        LANG=$language windows info "$plugin" > "info.$plugin.$language.wine"
+        same "info.$plugin.$language.native" "info.$plugin.$language.wine" \
+            "info $plugin in LANG=$language differs under Wine"
+    done
+done
+grep -qx 'title にじみ' info.ORMEL_09.ja_JP.UTF-8.wine || fail "no Japanese title of ORMEL_09 under Wine"
+
 # Failed allocation: status 3, only the result traced, no output.
 status=0
 windows run ORMEL_01 sample.png failed.png --fail-alloc --trace failed.trace 2> failed.err || status=$?
