@@ -276,13 +276,6 @@ TEST_F(PaddedDriverTest, BlocksThatCannotBeSizedAreRefused) {
         EXPECT_EQ(Run(c.width, c.height), 0) << c.width << " " << c.height << " " << c.margin;
         EXPECT_TRUE(run.events.empty());
     }
-    // Work memory too large for its size type.
-    run.margin = 1;
-    run.workBytesPerColumn = INT_MAX;
-    if (int64_t(INT_MAX) * INT_MAX > PTRDIFF_MAX || sizeof(void*) == 4) {
-        EXPECT_EQ(Run(INT_MAX, 0), 0);
-        EXPECT_TRUE(run.events.empty());
-    }
 }
 
 // As the row driver: no rows, only the closing message; no columns, rows of

@@ -1,34 +1,19 @@
 #include "filters/neighbourhood/softly/softly.h"
 #include "filters/neighbourhood/star_dialog.h"
+#include "filters/neighbourhood/star_plugin.h"
 #include "frame/plugin.h"
 #include "frame/settings.h"
 
-static StarSettings Settings;
-
-static StarRun Run;
-
-static void PrepareRun() { Run = SoftlyRun(Settings); }
-
-static int32_t Margin() { return Run.margin; }
-
-static void SoftlyRow(const PaddedImage& image, int32_t row, uint8_t* output, void* work) {
-    StarRow(Run, image, row, output, work);
-}
-
-static constexpr PaddedImageFilter Padded = {
-    .margin = Margin,
-    .workBytesPerColumn = kStarWorkBytesPerColumn,
-    .rowStep = SoftlyRow,
-};
+StarRun StarRunOf(const StarSettings& settings) { return SoftlyRun(settings); }
 
 constexpr PluginDescription Plugin = {
     .titleLimit = 22,
     .hasOptions = 1,
     .loadSettings = LoadSettings,
-    .record = &Settings,
+    .record = &StarRecord,
     .layout = &SoftlyLayout,
-    .prepareRun = PrepareRun,
+    .prepareRun = PrepareStarRun,
     .rowStep = nullptr,
     .dialog = &StarDialog<SoftlyFields>,
-    .padded = &Padded,
+    .padded = &StarPadded,
 };
