@@ -13,8 +13,8 @@
 constexpr int32_t kLargestStarRange = (1 << 20) - 1;
 
 // Per channel (blue, green, red), the sum over the star of the pixel at
-// `source`, divided by 8n + 1 and rounded down. Reads up to 2n - 1 pixels
-// and rows away.
+// `source`, divided by 8n + 1 and rounded down, for 1 <= n <= the largest
+// range. Reads up to 2n - 1 pixels and rows away.
 void StarMean(const uint8_t* source, ptrdiff_t stride, int32_t n, uint8_t* mean);
 
 // The run's values of a star filter.

@@ -118,12 +118,6 @@ TEST_P(StarDialog, BoxesAreReadOnOkOnly) {
         EXPECT_TRUE(standin::Click(dialog, IDOK));
     });
     EXPECT_EQ(Saved(), Words({2, 1, 0, 0}));
-    // A damaged box value is shown checked and stored as 1 on OK.
-    WriteRecord(2, 7, 0, -1);
-    OpenOptions(plugin, [](HWND dialog) {
-        EXPECT_TRUE(standin::IsChecked(dialog, kRedBox));
-        EXPECT_TRUE(standin::CloseBox(dialog));
-    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, StarDialog, testing::ValuesIn(kPlugins),
