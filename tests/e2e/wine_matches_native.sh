@@ -74,8 +74,10 @@ grep -qx 'title Color Characterize' info.C.wine || fail "no English title under 
 grep -qx 'title-bytes 904693c192a5928a8f6f' info.ja_JP.UTF-8.wine ||
     fail "no Shift-JIS title under Wine"
 
-# The neighbourhood filters' titles, in either language.
+# The neighbourhood filters' titles in either language, and a run stopped
+# by Escape in Japanese.
 for plugin in ORMEL_08 ORMEL_09; do
+    LANG=ja_JP.UTF-8 run_both "$plugin" odd.ppm "$plugin.ja.escape.ppm" --escape-after 3
     for language in C ja_JP.UTF-8; do
         LANG=$language native info "$plugin" > "info.$plugin.$language.native"
         LANG=$language windows info "$plugin" > "info.$plugin.$language.wine"
