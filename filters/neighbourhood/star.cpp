@@ -101,6 +101,7 @@ void CarryLines(const RowSums& sums, const uint8_t* row, ptrdiff_t stride, int32
     for (ptrdiff_t i = count - edge; i < count; ++i) upRight[i] = LineSum(row + i, stride - 3, m);
 }
 
+// The row's horizontal sums, each from the one two columns back.
 void SumRow(int32_t* __restrict horizontal, const uint8_t* __restrict row, int32_t m,
             ptrdiff_t count) {
     const ptrdiff_t m3 = 3 * ptrdiff_t(m), edge = count < 6 ? count : 6;
@@ -109,6 +110,8 @@ void SumRow(int32_t* __restrict horizontal, const uint8_t* __restrict row, int32
         horizontal[i] = horizontal[i - 6] + row[i + m3] - row[i - m3 - 6];
 }
 
+// Mean of every channel from its five parts, combined with the value read;
+// the kept channels written back as read.
 template <bool Larger>
 void CombineRow(const StarRun& run, const RowSums& sums, const uint8_t* __restrict row,
                 ptrdiff_t width, uint8_t* __restrict output) {
