@@ -2,6 +2,7 @@
 // one `Plugin`; the frame's exports, drivers and option flow read nothing else.
 #pragma once
 
+#include "frame/padded_driver.h"
 #include "frame/row_driver.h"
 
 struct DialogDescription;
@@ -24,6 +25,9 @@ struct PluginDescription {
     RowStep rowStep;
     // The option dialog's controls, or null.
     const DialogDescription* dialog;
+    // A neighbourhood filter's margin and row step, which run on the padded
+    // image driver in place of rowStep; null for a row filter.
+    const PaddedImageFilter* padded = nullptr;
 };
 
 extern const PluginDescription Plugin;

@@ -3,6 +3,8 @@
 #include "filters/color_target/hue_color/hue_color_settings.h"
 #include "filters/color_target/two_color/two_color_settings.h"
 #include "filters/line_pattern/line_pattern_settings.h"
+#include "filters/neighbourhood/dim/dim_settings.h"
+#include "filters/neighbourhood/softly/softly_settings.h"
 #include "filters/tone/posterize/posterize_settings.h"
 
 namespace {
@@ -13,6 +15,8 @@ const RecordLayout* const kLayouts[] = {
     &ValueColorLayout,
     &SaturationColorLayout,
     &LinePatternLayout,
+    &SoftlyLayout,
+    &DimLayout,
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Global memory blocks. A fixed block's handle is its address; a moveable
 // block's handle is a record of its own, as on Windows, so code that mixes
 // the two up fails here too.
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 
@@ -10,9 +11,16 @@ struct StandinGlobal {
     void* data;
     bool moveable;
     int lockCount;
+    UINT flags;
+    SIZE_T bytes;
+    long serial;
 };
 
 static bool AllocFailure = false;
+// Allocations left before they fail; -1: no limit.
+static int AllocsLeft = -1;
+static bool LockFailure = false;
+static long AllocSerial = 0;
 
 // Live blocks by their address.
 static std::map<const void*, StandinGlobal*>& Blocks() {
@@ -34,26 +42,44 @@ static StandinGlobal* FindBlock(HGLOBAL memory) {
 
 namespace standin {
 
-void SetGlobalAllocFailure(bool fail) { AllocFailure = fail; }
+void SetGlobalAllocFailure(bool fail) {
+    AllocFailure = fail;
+    if (!fail) AllocsLeft = -1;
+}
+
+void FailGlobalAllocAfter(int successes) { AllocsLeft = successes; }
+
+void SetGlobalLockFailure(bool fail) { LockFailure = fail; }
 
 int LiveGlobalBlocks() { return int(Blocks().size()); }
+
+std::vector<GlobalBlock> LiveGlobalBlockList() {
+    std::vector<const StandinGlobal*> live;
+    for (const auto& [data, block] : Blocks()) live.push_back(block);
+    std::sort(live.begin(), live.end(),
+              [](const StandinGlobal* a, const StandinGlobal* b) { return a->serial < b->serial; });
+    std::vector<GlobalBlock> list;
+    for (const StandinGlobal* block : live) list.push_back({block->flags, block->bytes, block->lockCount});
+    return list;
+}
 
 }  // namespace standin
 
 extern "C" HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
-    if (AllocFailure) return nullptr;
+    if (AllocFailure || AllocsLeft == 0) return nullptr;
+    if (AllocsLeft > 0) --AllocsLeft;
     // A zero-byte block still needs an address of its own.
     const SIZE_T size = bytes ? bytes : 1;
     void* data = (flags & GMEM_ZEROINIT) ? std::calloc(1, size) : std::malloc(size);
     if (!data) return nullptr;
-    auto* block = new StandinGlobal{data, (flags & GMEM_MOVEABLE) != 0, 0};
+    auto* block = new StandinGlobal{data, (flags & GMEM_MOVEABLE) != 0, 0, flags, bytes, ++AllocSerial};
     Blocks().emplace(data, block);
     return HandleOf(block);
 }
 
 extern "C" LPVOID GlobalLock(HGLOBAL memory) {
     StandinGlobal* block = FindBlock(memory);
-    if (!block) return nullptr;
+    if (!block || LockFailure) return nullptr;
     if (block->moveable) ++block->lockCount;
     return block->data;
 }

@@ -17,10 +17,22 @@ using WindowProcedure = std::function<LRESULT(UINT message, WPARAM wParam, LPARA
 HWND RegisterWindow(WindowProcedure procedure);
 void UnregisterWindow(HWND window);
 
-// From now on every GlobalAlloc fails (returns null) while `fail` is true.
+// From now on every GlobalAlloc fails (returns null) while `fail` is true;
+// false also ends the failures below.
 void SetGlobalAllocFailure(bool fail);
+// GlobalAlloc succeeds `successes` more times, then fails.
+void FailGlobalAllocAfter(int successes);
+// From now on every GlobalLock yields no address while `fail` is true.
+void SetGlobalLockFailure(bool fail);
 // Global memory blocks allocated and not yet freed.
 int LiveGlobalBlocks();
+struct GlobalBlock {
+    UINT flags;
+    SIZE_T bytes;
+    int locks;  // a moveable block's lock count
+};
+// The live blocks, oldest first.
+std::vector<GlobalBlock> LiveGlobalBlockList();
 
 // GetAsyncKeyState(VK_ESCAPE) reports the key down from its Nth call on
 // (1 = the first call after this one); 0 means never. Restarts the count.

@@ -32,6 +32,8 @@ constexpr Deliverable kDeliverables[] = {
     {"ORMEL_06", true},
     {"ORMEL_07", true},
     {"ORMEL_10", true},
+    {"ORMEL_08", true},
+    {"ORMEL_09", true},
 };
 
 constexpr uint32_t kOrdinalBase = 1;

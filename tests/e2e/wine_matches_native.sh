@@ -95,6 +95,19 @@ done
 grep -qx 'title-bytes 96be937881a89046' info.ORMEL_05.wine || fail "no Japanese ORMEL_05 title under Wine"
 grep -qx 'title-bytes 8dca937881a89046' info.ORMEL_06.wine || fail "no Japanese ORMEL_06 title under Wine"
 
+# The neighbourhood filters' titles in either language, and a run stopped
+# by Escape in Japanese.
+for plugin in ORMEL_08 ORMEL_09; do
+    LANG=ja_JP.UTF-8 run_both "$plugin" odd.ppm "$plugin.ja.escape.ppm" --escape-after 3
+    for language in C ja_JP.UTF-8; do
+        LANG=$language native info "$plugin" > "info.$plugin.$language.native"
+        LANG=$language windows info "$plugin" > "info.$plugin.$language.wine"
+        same "info.$plugin.$language.native" "info.$plugin.$language.wine" \
+            "info $plugin in LANG=$language differs under Wine"
+    done
+done
+grep -qx 'title にじみ' info.ORMEL_09.ja_JP.UTF-8.wine || fail "no Japanese title of ORMEL_09 under Wine"
+
 # Failed allocation: status 3, only the result traced, no output.
 status=0
 windows run ORMEL_01 sample.png failed.png --fail-alloc --trace failed.trace 2> failed.err || status=$?

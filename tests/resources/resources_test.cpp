@@ -243,6 +243,53 @@ TEST(Resources, LinePattern) {
            {-1, kStatic, left, 0, "倍率", 113, 42, 15, 8},
            {1024, kScrollBar, bar, 0, "", 140, 42, 40, 8},
            {1025, kStatic, right, 0, "N", 130, 42, 8, 8}}}}});
+// The Japanese template of Dim and Softly: the same controls.
+std::vector<ExpectedControl> StarJapaneseControls() {
+    const uint32_t push = 0x50010000, defaultPush = 0x50010001, check = 0x50010003,
+                   left = 0x50020000, bar = 0x50000000;
+    return {{1, kButton, defaultPush, 0, "OK", 84, 3, 26, 10},
+            {2, kButton, push, 0, "ｷｬﾝｾﾙ", 84, 16, 26, 10},
+            {1010, kButton, check, 0, "赤", 7, 13, 23, 10},
+            {1011, kButton, check, 0, "緑", 33, 13, 23, 10},
+            {1012, kButton, check, 0, "青", 59, 13, 23, 10},
+            {-1, kStatic, left, 0, "処理する成分", 4, 3, 42, 8},
+            {1009, kScrollBar, bar, 0, "", 59, 31, 46, 8},
+            {1015, kStatic, left, 0, "N", 46, 31, 8, 8},
+            {-1, kStatic, left, 0, "処理範囲 ：", 7, 31, 36, 8}};
+}
+
+TEST(Resources, Dim) {
+    const uint32_t push = 0x50010000, defaultPush = 0x50010001, check = 0x50010003,
+                   left = 0x50020000, bar = 0x50000000;
+    CheckResources({ORMEL_09_RES, "Dim", "にじみ",
+        {{kEnglish, "Dim Ver2.0", 84, 36, 120, 44, "MS Sans Serif",
+          {{1, kButton, defaultPush, 0, "OK", 91, 3, 26, 10},
+           {2, kButton, push, 0, "Cancel", 91, 16, 26, 10},
+           {1010, kButton, check, 0, "Red", 7, 13, 23, 10},
+           {1011, kButton, check, 0, "Green", 32, 13, 28, 10},
+           {1012, kButton, check, 0, "Bule", 63, 13, 23, 10},
+           {-1, kStatic, left, 0, "Effect element", 4, 3, 49, 8},
+           {1009, kScrollBar, bar, 0, "", 59, 33, 51, 8},
+           {1015, kStatic, left, 0, "N", 44, 33, 10, 8},
+           {-1, kStatic, left, 0, "Range :", 17, 33, 25, 8}}},
+         {kJapanese, "にじみ Ver2.0", 84, 36, 114, 43, "ＭＳ Ｐゴシック", StarJapaneseControls()}}});
+}
+
+TEST(Resources, Softly) {
+    const uint32_t push = 0x50010000, defaultPush = 0x50010001, check = 0x50010003,
+                   left = 0x50020000, bar = 0x50000000;
+    CheckResources({ORMEL_08_RES, "Softly", "ふんわり",
+        {{kEnglish, "Softly Ver2.0", 84, 36, 124, 44, "MS Sans Serif",
+          {{1, kButton, defaultPush, 0, "OK", 95, 3, 26, 10},
+           {2, kButton, push, 0, "Cancel", 95, 16, 26, 10},
+           {1010, kButton, check, 0, "Red", 7, 13, 23, 10},
+           {1011, kButton, check, 0, "Green", 33, 13, 29, 10},
+           {1012, kButton, check, 0, "Blue", 65, 13, 23, 10},
+           {-1, kStatic, left, 0, "Effect element", 4, 3, 47, 8},
+           {1009, kScrollBar, bar, 0, "", 51, 31, 59, 8},
+           {1015, kStatic, left, 0, "N", 37, 31, 9, 8},
+           {-1, kStatic, left, 0, "Range :", 7, 31, 26, 8}}},
+         {kJapanese, "ふんわり Ver2.0", 84, 36, 114, 43, "ＭＳ Ｐゴシック", StarJapaneseControls()}}});
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ protected:
     void SetUp() override { liveBefore = standin::LiveGlobalBlocks(); }
     void TearDown() override {
         standin::SetGlobalAllocFailure(false);
+        standin::SetGlobalLockFailure(false);
         EXPECT_EQ(standin::LiveGlobalBlocks(), liveBefore);
     }
     int liveBefore = 0;
@@ -84,6 +85,46 @@ TEST_F(GlobalMemory, FailureSwitchRefusesEveryAllocationUntilCleared) {
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 100);
     EXPECT_NE(memory, nullptr);
     GlobalFree(memory);
+}
+
+TEST_F(GlobalMemory, AllocationsFailAfterTheGivenSuccessesUntilCleared) {
+    standin::FailGlobalAllocAfter(2);
+    HGLOBAL first = GlobalAlloc(GMEM_MOVEABLE, 10);
+    HGLOBAL second = GlobalAlloc(0, 20);
+    EXPECT_NE(first, nullptr);
+    EXPECT_NE(second, nullptr);
+    EXPECT_EQ(GlobalAlloc(0, 30), nullptr);
+    EXPECT_EQ(GlobalAlloc(0, 30), nullptr);
+    standin::SetGlobalAllocFailure(false);
+    HGLOBAL third = GlobalAlloc(0, 30);
+    EXPECT_NE(third, nullptr);
+    for (HGLOBAL memory : {first, second, third}) GlobalFree(memory);
+}
+
+TEST_F(GlobalMemory, LockFailureYieldsNoAddressUntilCleared) {
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, 10);
+    standin::SetGlobalLockFailure(true);
+    EXPECT_EQ(GlobalLock(memory), nullptr);
+    standin::SetGlobalLockFailure(false);
+    EXPECT_NE(GlobalLock(memory), nullptr);
+    GlobalUnlock(memory);
+    GlobalFree(memory);
+}
+
+TEST_F(GlobalMemory, LiveBlocksListTheirFlagsSizesAndLocksOldestFirst) {
+    HGLOBAL moveable = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 136);
+    HGLOBAL fixed = GlobalAlloc(0, 5);
+    GlobalLock(moveable);
+    const std::vector<standin::GlobalBlock> list = standin::LiveGlobalBlockList();
+    ASSERT_EQ(list.size(), size_t(liveBefore + 2));
+    EXPECT_EQ(list[size_t(liveBefore)].flags, UINT(GMEM_MOVEABLE | GMEM_ZEROINIT));
+    EXPECT_EQ(list[size_t(liveBefore)].bytes, 136u);
+    EXPECT_EQ(list[size_t(liveBefore)].locks, 1);
+    EXPECT_EQ(list[size_t(liveBefore) + 1].flags, 0u);
+    EXPECT_EQ(list[size_t(liveBefore) + 1].bytes, 5u);
+    GlobalUnlock(moveable);
+    GlobalFree(moveable);
+    GlobalFree(fixed);
 }
 
 TEST_F(GlobalMemory, TakesEverySizeARowBufferCanHave) {

@@ -1,0 +1,19 @@
+#include "filters/neighbourhood/softly/softly.h"
+#include "filters/neighbourhood/star_dialog.h"
+#include "filters/neighbourhood/star_plugin.h"
+#include "frame/plugin.h"
+#include "frame/settings.h"
+
+StarRun StarRunOf(const StarSettings& settings) { return SoftlyRun(settings); }
+
+constexpr PluginDescription Plugin = {
+    .titleLimit = 22,
+    .hasOptions = 1,
+    .loadSettings = LoadSettings,
+    .record = &StarRecord,
+    .layout = &SoftlyLayout,
+    .prepareRun = PrepareStarRun,
+    .rowStep = nullptr,
+    .dialog = &StarDialog<SoftlyFields>,
+    .padded = &StarPadded,
+};
