@@ -243,6 +243,8 @@ TEST(Resources, LinePattern) {
            {-1, kStatic, left, 0, "倍率", 113, 42, 15, 8},
            {1024, kScrollBar, bar, 0, "", 140, 42, 40, 8},
            {1025, kStatic, right, 0, "N", 130, 42, 8, 8}}}}});
+}
+
 // The Japanese template of Dim and Softly: the same controls.
 std::vector<ExpectedControl> StarJapaneseControls() {
     const uint32_t push = 0x50010000, defaultPush = 0x50010001, check = 0x50010003,
