@@ -1,6 +1,8 @@
 #include "host/record_layouts.h"
 
 #include "filters/color_target/hue_color/hue_color_settings.h"
+#include "filters/tone/burn/burn_settings.h"
+#include "filters/tone/hi_light/hi_light_settings.h"
 #include "filters/tone/posterize/posterize_settings.h"
 
 namespace {
@@ -8,6 +10,8 @@ namespace {
 const RecordLayout* const kLayouts[] = {
     &PosterizeLayout,
     &HueColorLayout,
+    &BurnLayout,
+    &HiLightLayout,
 };
 
 }  // namespace
