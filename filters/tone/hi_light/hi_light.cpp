@@ -23,8 +23,8 @@ static int32_t Extra(int32_t distance, int32_t v, int32_t divisor) {
 
 static int32_t AtMost255(int32_t v) { return v > 255 ? 255 : v; }
 
-static int32_t BlueResult(int32_t c0, int32_t m, const HiLightDivisors& b) {
-    return Lifted(c0, b) + Extra(Excess(m, c0), c0, b.extra);
+static int32_t BlueResult(int32_t c0, int32_t shortfall, const HiLightDivisors& b) {
+    return Lifted(c0, b) + Extra(shortfall, c0, b.extra);
 }
 
 static int32_t GreenResult(int32_t c1, int32_t excessOfRed, const HiLightDivisors& g,
@@ -41,7 +41,7 @@ void HiLightPixel(uint8_t* pixel, int32_t redPlus, int32_t greenPlus, int32_t bl
     const HiLightDivisors r = HiLightDivisorsFor(redPlus), g = HiLightDivisorsFor(greenPlus),
                           b = HiLightDivisorsFor(bluePlus);
     const int32_t c0 = pixel[0], c1 = pixel[1], c2 = pixel[2], m = Mean(pixel);
-    pixel[0] = uint8_t(AtMost255(BlueResult(c0, m, b)));
+    pixel[0] = uint8_t(AtMost255(BlueResult(c0, Excess(m, c0), b)));
     pixel[1] = uint8_t(AtMost255(GreenResult(c1, Excess(c2, m), g, r)));
     pixel[2] = uint8_t(AtMost255(RedWithBlue(c2, Excess(c0, m), r, b) +
                                  Extra(Excess(c1, m), c2, g.extra)));
@@ -50,22 +50,30 @@ void HiLightPixel(uint8_t* pixel, int32_t redPlus, int32_t greenPlus, int32_t bl
 void PrepareHiLightRun(HiLightRun& run, int32_t redPlus, int32_t greenPlus, int32_t bluePlus) {
     const HiLightDivisors r = HiLightDivisorsFor(redPlus), g = HiLightDivisorsFor(greenPlus),
                           b = HiLightDivisorsFor(bluePlus);
-    for (int32_t x = 0; x < 256; ++x) {
-        for (int32_t v = 0; v < 256; ++v) {
-            run.blue[x][v] = uint8_t(AtMost255(BlueResult(v, x, b)));
-            run.green[x][v] = uint8_t(AtMost255(GreenResult(v, x, g, r)));
-            run.redWithBlue[x][v] = uint8_t(AtMost255(RedWithBlue(v, x, r, b)));
-            run.redFromGreen[x][v] = uint8_t(AtMost255(Extra(x, v, g.extra)));
+    for (int32_t v = 0; v < 256; ++v) {
+        for (int32_t m = 0; m < 256; ++m)
+            run.blue[m][v] = uint8_t(AtMost255(BlueResult(v, Excess(m, v), b)));
+        for (int32_t row = 0; row < kHiLightDistances; ++row) {
+            const int32_t excess = Excess(row - kHiLightLargestDistance, 0);
+            run.green[row][v] = uint8_t(AtMost255(GreenResult(v, excess, g, r)));
+            run.redWithBlue[row][v] = uint8_t(AtMost255(RedWithBlue(v, excess, r, b)));
+            run.redFromGreen[row][v] = uint8_t(AtMost255(Extra(excess, v, g.extra)));
         }
     }
 }
 
 void HiLightRow(const HiLightRun& run, int32_t width, uint8_t* pixels) {
     for (int32_t x = 0; x < width; ++x, pixels += 3) {
-        const int32_t c0 = pixels[0], c1 = pixels[1], c2 = pixels[2], m = Mean(pixels);
-        pixels[0] = run.blue[m][c0];
-        pixels[1] = run.green[Excess(c2, m)][c1];
-        pixels[2] = uint8_t(AtMost255(run.redWithBlue[Excess(c0, m)][c2] +
-                                      run.redFromGreen[Excess(c1, m)][c2]));
+        // Unsigned, so that the indices need no sign extension; a channel plus
+        // toRow is its row, in range even where toRow itself wraps.
+        const uint32_t c0 = pixels[0], c1 = pixels[1], c2 = pixels[2], m = uint32_t(Mean(pixels));
+        const uint32_t toRow = uint32_t(kHiLightLargestDistance) - m;
+        // All three looked up before any is stored: a store to the row could
+        // otherwise alias the tables for the compiler.
+        const uint8_t b = run.blue[m][c0], g = run.green[c2 + toRow][c1];
+        const int32_t r = run.redWithBlue[c0 + toRow][c2] + run.redFromGreen[c1 + toRow][c2];
+        pixels[0] = b;
+        pixels[1] = g;
+        pixels[2] = uint8_t(AtMost255(r));
     }
 }

@@ -26,14 +26,20 @@ HiLightDivisors HiLightDivisorsFor(int32_t strength);
 // green and blue strengths.
 void HiLightPixel(uint8_t* pixel, int32_t redPlus, int32_t greenPlus, int32_t bluePlus);
 
+// A channel stands at most 170 above or below its pixel's mean.
+constexpr int32_t kHiLightLargestDistance = 170;
+constexpr int32_t kHiLightDistances = 2 * kHiLightLargestDistance + 1;
+
 // The run's results as functions of two bytes, so that a row needs no
-// division: same bytes as HiLightPixel. Every entry is held at 255, which
-// the sum is held at too.
+// division: same bytes as HiLightPixel. A row of the tables indexed by a
+// channel's signed distance from the mean is [channel - mean + 170]. Every
+// entry is held at 255, which the sum is held at too.
 struct HiLightRun {
-    uint8_t blue[256][256];          // [mean][blue]: the blue result
-    uint8_t green[256][256];         // [excess of red][green]: the green result
-    uint8_t redWithBlue[256][256];   // [excess of blue][red]: red, its lift and blue's term
-    uint8_t redFromGreen[256][256];  // [excess of green][red]: green's term
+    uint8_t blue[256][256];                        // [mean][blue]
+    uint8_t green[kHiLightDistances][256];         // [red's distance][green]
+    uint8_t redWithBlue[kHiLightDistances][256];   // [blue's distance][red]: red's lift
+                                                   // and blue's term
+    uint8_t redFromGreen[kHiLightDistances][256];  // [green's distance][red]
 };
 
 void PrepareHiLightRun(HiLightRun& run, int32_t redPlus, int32_t greenPlus, int32_t bluePlus);
