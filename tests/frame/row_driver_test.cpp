@@ -232,6 +232,8 @@ TEST(FilterGetTitle, ReportsTitleOptionsAndKind) {
         {ORMEL_01_PATH, "Color Characterize", 0},
         {ORMEL_04_PATH, "Posterize", 1},
         {ORMEL_07_PATH, "Hue->Color", 1},
+        {ORMEL_03_PATH, "Burn", 1},
+        {ORMEL_02_PATH, "Hi-Light Velto", 1},
     };
     for (const Case& c : cases) {
         PluginModule plugin = LoadPlugin(c.path);
