@@ -20,9 +20,17 @@ inline std::u16string Decimal(uint32_t value) {
     return {digits.begin(), digits.end()};
 }
 
-// The two records under test, field by field.
+// The records under test, field by field.
 inline Bytes PosterizeRecord(int32_t levelIndex, uint32_t reserved) {
     return Words({uint32_t(levelIndex), reserved});
+}
+
+inline Bytes BurnRecord(int32_t burnLevel, uint32_t reserved) {
+    return Words({uint32_t(burnLevel), reserved});
+}
+
+inline Bytes HiLightRecord(int32_t redPlus, int32_t greenPlus, int32_t bluePlus) {
+    return Words({uint32_t(redPlus), uint32_t(greenPlus), uint32_t(bluePlus)});
 }
 
 inline Bytes HueColorRecord(int32_t level, COLORREF target, uint16_t hueMode,
