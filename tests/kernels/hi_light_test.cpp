@@ -135,25 +135,20 @@ TEST(HiLightRow, MatchesHiLightPixelForEveryStrengthInRangeAndDamaged) {
     auto run = std::make_unique<HiLightRun>();
     const auto compare = [&run](const std::vector<uint8_t>& source, Strengths s) {
         std::vector<uint8_t> row = source, expected = source;
-        for (size_t i = 0; i < expected.size(); i += 3) HiLightPixel(&expected[i], s.red, s.green, s.blue);
+        for (size_t i = 0; i < expected.size(); i += 3)
+            HiLightPixel(&expected[i], s.red, s.green, s.blue);
         PrepareHiLightRun(*run, s.red, s.green, s.blue);
         HiLightRow(*run, int32_t(row.size() / 3), row.data());
         ASSERT_EQ(row, expected) << s.red << "," << s.green << "," << s.blue;
     };
-    // Every pixel at the standard strengths.
-    std::vector<uint8_t> everyPixel;
-    everyPixel.reserve(size_t(3) << 24);
-    for (int r = 0; r < 256; ++r)
-        for (int g = 0; g < 256; ++g)
-            for (int b = 0; b < 256; ++b) everyPixel.insert(everyPixel.end(), {uint8_t(b), uint8_t(g), uint8_t(r)});
-    compare(everyPixel, {0, 0, 0});
+    compare(PixelSpread(1), {0, 0, 0});  // every pixel at the standard strengths
     const std::vector<uint8_t> spread = PixelSpread(17);
     for (int32_t red = 0; red <= 5; ++red)
         for (int32_t green = 0; green <= 5; ++green)
             for (int32_t blue = 0; blue <= 5; ++blue) compare(spread, {red, green, blue});
     for (int32_t damaged : {INT_MIN, -529, -258, -1, 6, 12, 13, INT_MAX})
-        for (Strengths s : {Strengths{damaged, 0, 5}, Strengths{5, damaged, 0}, Strengths{0, 5, damaged},
-                            Strengths{damaged, damaged, damaged}})
+        for (Strengths s : {Strengths{damaged, 0, 5}, Strengths{5, damaged, 0},
+                            Strengths{0, 5, damaged}, Strengths{damaged, damaged, damaged}})
             compare(spread, s);
 }
 

@@ -21,7 +21,7 @@ static int32_t Extra(int32_t distance, int32_t v, int32_t divisor) {
     return distance * (255 - v) / divisor;
 }
 
-static int32_t AtMost255(int32_t v) { return v > 255 ? 255 : v; }
+static constexpr int32_t AtMost255(int32_t v) { return v > 255 ? 255 : v; }
 
 static int32_t BlueResult(int32_t c0, int32_t shortfall, const HiLightDivisors& b) {
     return Lifted(c0, b) + Extra(shortfall, c0, b.extra);
@@ -56,24 +56,38 @@ void PrepareHiLightRun(HiLightRun& run, int32_t redPlus, int32_t greenPlus, int3
         for (int32_t row = 0; row < kHiLightDistances; ++row) {
             const int32_t excess = Excess(row - kHiLightLargestDistance, 0);
             run.green[row][v] = uint8_t(AtMost255(GreenResult(v, excess, g, r)));
-            run.redWithBlue[row][v] = uint8_t(AtMost255(RedWithBlue(v, excess, r, b)));
-            run.redFromGreen[row][v] = uint8_t(AtMost255(Extra(excess, v, g.extra)));
+            run.redWithBlue[v][row] = uint8_t(AtMost255(RedWithBlue(v, excess, r, b)));
+            run.redFromGreen[v][row] = uint8_t(AtMost255(Extra(excess, v, g.extra)));
         }
     }
 }
 
+// Lookups in place of a division and a comparison on every pixel.
+struct ByteSums {
+    uint8_t mean[3 * 255 + 1];       // [sum of the three bytes]
+    uint8_t atMost255[2 * 255 + 1];  // [sum of two held entries]
+};
+
+static constexpr ByteSums kByteSums = [] {
+    ByteSums sums = {};
+    for (int32_t s = 0; s <= 3 * 255; ++s) sums.mean[s] = uint8_t(s / 3);
+    for (int32_t s = 0; s <= 2 * 255; ++s) sums.atMost255[s] = uint8_t(AtMost255(s));
+    return sums;
+}();
+
 void HiLightRow(const HiLightRun& run, int32_t width, uint8_t* pixels) {
     for (int32_t x = 0; x < width; ++x, pixels += 3) {
         // Unsigned, so that the indices need no sign extension; a channel plus
-        // toRow is its row, in range even where toRow itself wraps.
-        const uint32_t c0 = pixels[0], c1 = pixels[1], c2 = pixels[2], m = uint32_t(Mean(pixels));
-        const uint32_t toRow = uint32_t(kHiLightLargestDistance) - m;
+        // fromMean is its distance's index, in range even where fromMean wraps.
+        const uint32_t c0 = pixels[0], c1 = pixels[1], c2 = pixels[2];
+        const uint32_t m = kByteSums.mean[c0 + c1 + c2];
+        const uint32_t fromMean = uint32_t(kHiLightLargestDistance) - m;
         // All three looked up before any is stored: a store to the row could
         // otherwise alias the tables for the compiler.
-        const uint8_t b = run.blue[m][c0], g = run.green[c2 + toRow][c1];
-        const int32_t r = run.redWithBlue[c0 + toRow][c2] + run.redFromGreen[c1 + toRow][c2];
+        const uint8_t b = run.blue[m][c0], g = run.green[c2 + fromMean][c1];
+        const uint32_t r = run.redWithBlue[c2][c0 + fromMean] + run.redFromGreen[c2][c1 + fromMean];
         pixels[0] = b;
         pixels[1] = g;
-        pixels[2] = uint8_t(AtMost255(r));
+        pixels[2] = kByteSums.atMost255[r];
     }
 }

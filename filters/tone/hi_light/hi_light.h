@@ -31,15 +31,15 @@ constexpr int32_t kHiLightLargestDistance = 170;
 constexpr int32_t kHiLightDistances = 2 * kHiLightLargestDistance + 1;
 
 // The run's results as functions of two bytes, so that a row needs no
-// division: same bytes as HiLightPixel. A row of the tables indexed by a
-// channel's signed distance from the mean is [channel - mean + 170]. Every
-// entry is held at 255, which the sum is held at too.
+// division: same bytes as HiLightPixel. A channel's signed distance from the
+// mean indexes its tables at channel - mean + 170. Every entry is held at
+// 255, which the sum is held at too.
 struct HiLightRun {
     uint8_t blue[256][256];                        // [mean][blue]
     uint8_t green[kHiLightDistances][256];         // [red's distance][green]
-    uint8_t redWithBlue[kHiLightDistances][256];   // [blue's distance][red]: red's lift
+    uint8_t redWithBlue[256][kHiLightDistances];   // [red][blue's distance]: red's lift
                                                    // and blue's term
-    uint8_t redFromGreen[kHiLightDistances][256];  // [green's distance][red]
+    uint8_t redFromGreen[256][kHiLightDistances];  // [red][green's distance]
 };
 
 void PrepareHiLightRun(HiLightRun& run, int32_t redPlus, int32_t greenPlus, int32_t bluePlus);
