@@ -6,7 +6,9 @@
 #include "filters/color_target/hue_color/hue_color.h"
 #include "filters/color_target/two_color/two_color.h"
 #include "filters/line_pattern/line_pattern.h"
+#include "filters/tone/burn/burn.h"
 #include "filters/tone/color_characterize/characterize.h"
+#include "filters/tone/hi_light/hi_light.h"
 #include "filters/tone/posterize/posterize.h"
 
 namespace {
@@ -48,6 +50,8 @@ void CharacterizeTables(benchmark::State& state) {
 }
 BENCHMARK(CharacterizeTables);
 
+// Also the reference for the tone filters: a bare in-place 256-entry lookup
+// over the same row.
 void PosterizeByTable(benchmark::State& state) {
     static uint8_t table[256];
     PosterizeTable(PosterizeLevelsFor(2), table);
@@ -120,6 +124,33 @@ void LinePatternAllFamiliesDirect(benchmark::State& state) {
     });
 }
 BENCHMARK(LinePatternAllFamiliesDirect);
+void BurnDirect(benchmark::State& state) {
+    MeasureRow(state, [](uint8_t* row) {
+        for (int x = 0; x < kWidth; ++x) BurnPixel(row + x * 3, 4);
+    });
+}
+BENCHMARK(BurnDirect);
+
+void BurnTables(benchmark::State& state) {
+    static BurnRun run;
+    PrepareBurnRun(run, 4);
+    MeasureRow(state, [](uint8_t* row) { BurnRow(run, kWidth, row); });
+}
+BENCHMARK(BurnTables);
+
+void HiLightDirect(benchmark::State& state) {
+    MeasureRow(state, [](uint8_t* row) {
+        for (int x = 0; x < kWidth; ++x) HiLightPixel(row + x * 3, 1, 2, 3);
+    });
+}
+BENCHMARK(HiLightDirect);
+
+void HiLightTables(benchmark::State& state) {
+    static HiLightRun run;
+    PrepareHiLightRun(run, 1, 2, 3);
+    MeasureRow(state, [](uint8_t* row) { HiLightRow(run, kWidth, row); });
+}
+BENCHMARK(HiLightTables);
 
 }  // namespace
 

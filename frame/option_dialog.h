@@ -42,6 +42,22 @@ struct ColorBinding {
     int32_t selectIndex;
 };
 
+constexpr int32_t kMaxScrollBindings = 4;
+
+// Reached only while compiling, for a description with more scroll bindings
+// than the open dialog keeps bar handles for.
+void TooManyScrollBindings();
+
+// How many scroll bindings a description lists: a count outside
+// 0..kMaxScrollBindings does not compile.
+struct ScrollCount {
+    consteval ScrollCount(int32_t count) : value(count) {
+        if (count < 0 || count > kMaxScrollBindings) TooManyScrollBindings();
+    }
+    constexpr operator int32_t() const { return value; }
+    int32_t value;
+};
+
 // A dialog's controls, each list in the order the dialog sets them up.
 struct DialogDescription {
     const ColorBinding* colors;
@@ -51,10 +67,8 @@ struct DialogDescription {
     const CheckBox* checkBoxes;
     int32_t checkBoxCount;
     const ScrollBinding* scrolls;
-    int32_t scrollCount;
+    ScrollCount scrollCount;
 };
-
-constexpr int32_t kMaxScrollBindings = 4;
 
 INT_PTR CALLBACK OptionDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 

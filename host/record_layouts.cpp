@@ -5,6 +5,8 @@
 #include "filters/line_pattern/line_pattern_settings.h"
 #include "filters/neighbourhood/dim/dim_settings.h"
 #include "filters/neighbourhood/softly/softly_settings.h"
+#include "filters/tone/burn/burn_settings.h"
+#include "filters/tone/hi_light/hi_light_settings.h"
 #include "filters/tone/posterize/posterize_settings.h"
 
 namespace {
@@ -17,6 +19,8 @@ const RecordLayout* const kLayouts[] = {
     &LinePatternLayout,
     &SoftlyLayout,
     &DimLayout,
+    &BurnLayout,
+    &HiLightLayout,
 };
 
 }  // namespace

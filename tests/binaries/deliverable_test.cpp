@@ -27,6 +27,8 @@ void PrintTo(const Deliverable& deliverable, std::ostream* out) { *out << delive
 // Every deliverable that the win32 build makes.
 constexpr Deliverable kDeliverables[] = {
     {"ORMEL_01", false},
+    {"ORMEL_02", true},
+    {"ORMEL_03", true},
     {"ORMEL_04", true},
     {"ORMEL_05", true},
     {"ORMEL_06", true},

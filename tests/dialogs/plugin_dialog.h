@@ -39,9 +39,17 @@ inline constexpr ScrollCase kByteLevelSteps[] = {
     {100, SB_LINERIGHT, 0, 101}, {100, SB_THUMBTRACK, 200, 200}, {100, SB_ENDSCROLL, 37, 100},
 };
 
-// The two records under test, field by field.
+// The records under test, field by field.
 inline Bytes PosterizeRecord(int32_t levelIndex, uint32_t reserved) {
     return Words({uint32_t(levelIndex), reserved});
+}
+
+inline Bytes BurnRecord(int32_t burnLevel, uint32_t reserved) {
+    return Words({uint32_t(burnLevel), reserved});
+}
+
+inline Bytes HiLightRecord(int32_t redPlus, int32_t greenPlus, int32_t bluePlus) {
+    return Words({uint32_t(redPlus), uint32_t(greenPlus), uint32_t(bluePlus)});
 }
 
 inline Bytes HueColorRecord(int32_t level, COLORREF target, uint16_t hueMode,

@@ -76,6 +76,13 @@ for record in \
 done
 rm settings/ormel_10.dat
 same sample.png native.ORMEL_10.scale00.png "ORMEL_10 with a scale of 0 changes the picture"
+# Records that only a damaged file holds: Burn's level far beyond 11, and
+# Hi-Light's strengths above 12 and far below 0.
+printf '\xff\xff\xff\x7f\x44\x33\x22\x11' > settings/ormel_03.dat
+run_both ORMEL_03 sample.png ORMEL_03.damaged.png
+printf '\x0d\x00\x00\x00\x00\x00\x00\x80\xfb\xff\xff\xff' > settings/ormel_02.dat
+run_both ORMEL_02 sample.png ORMEL_02.damaged.png
+rm settings/ormel_03.dat settings/ormel_02.dat
 
 # Titles in the resource language, as the bytes of its ANSI code page.
 for language in C ja_JP.UTF-8; do
@@ -107,6 +114,19 @@ for plugin in ORMEL_08 ORMEL_09; do
     done
 done
 grep -qx 'title にじみ' info.ORMEL_09.ja_JP.UTF-8.wine || fail "no Japanese title of ORMEL_09 under Wine"
+
+for plugin in ORMEL_02 ORMEL_03; do
+    for language in C ja_JP.UTF-8; do
+        LANG=$language native info $plugin > "info.$plugin.$language.native"
+        LANG=$language windows info $plugin > "info.$plugin.$language.wine"
+        same "info.$plugin.$language.native" "info.$plugin.$language.wine" \
+            "info $plugin in LANG=$language differs under Wine"
+    done
+done
+grep -qx 'title-bytes 836e83438389834383672056656c746f' info.ORMEL_02.ja_JP.UTF-8.wine ||
+    fail "no Shift-JIS title of ORMEL_02 under Wine"
+grep -qx 'title-bytes 8fc482ab957482af' info.ORMEL_03.ja_JP.UTF-8.wine ||
+    fail "no Shift-JIS title of ORMEL_03 under Wine"
 
 # Failed allocation: status 3, only the result traced, no output.
 status=0

@@ -234,6 +234,8 @@ TEST(FilterGetTitle, ReportsTitleOptionsAndKind) {
         {ORMEL_07_PATH, "Hue->Color", 1},
         {ORMEL_08_PATH, "Softly", 1},
         {ORMEL_09_PATH, "Dim", 1},
+        {ORMEL_03_PATH, "Burn", 1},
+        {ORMEL_02_PATH, "Hi-Light Velto", 1},
     };
     for (const Case& c : cases) {
         PluginModule plugin = LoadPlugin(c.path);

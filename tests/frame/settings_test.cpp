@@ -176,6 +176,50 @@ TEST_F(SettingsRunTest, TwoColorShortFileAndDamagedLevels) {
     Use(ORMEL_05_PATH);
     WriteFile(dir / "ormel_05.dat", record(INT_MAX, 1000));
     EXPECT_EQ(RunPixel(grey, settingsDir), grey);
+// Burn's defaults and file values through a whole run; a damaged level runs
+// as the nearer end of -11..11, never dividing by zero or leaving the range.
+TEST_F(SettingsRunTest, BurnLevelFromTheFileOrTheDefault) {
+    Use(ORMEL_03_PATH);
+    const Pixel grey{128, 128, 128};
+    EXPECT_EQ(RunPixel(grey, settingsDir), (Pixel{65, 65, 86}));
+    const struct {
+        int32_t level;
+        Pixel out;
+    } cases[] = {
+        {1, {113, 65, 77}},  {7, {27, 65, 114}},
+        // 11 and beyond: blue divisor 31, red 2169; -11 and beyond: 4080 and 24.
+        {11, {0, 65, 121}},  {12, {0, 65, 121}},   {INT_MAX, {0, 65, 121}},
+        {-11, {125, 65, 0}}, {-12, {125, 65, 0}},  {INT_MIN, {125, 65, 0}},
+    };
+    for (const auto& c : cases) {
+        WriteFile(dir / "ormel_03.dat", Words({c.level, 0x7777}));
+        EXPECT_EQ(RunPixel(grey, settingsDir), c.out) << c.level;
+    }
+}
+
+// Hi-Light's three strengths, red, green and blue in file order; damaged
+// strengths give the formula's bytes held at 12 above and exactly below.
+TEST_F(SettingsRunTest, HiLightStrengthsFromTheFileOrTheDefaults) {
+    Use(ORMEL_02_PATH);
+    const Pixel grey{64, 64, 64};
+    EXPECT_EQ(RunPixel(grey, settingsDir), (Pixel{111, 111, 111}));
+    const struct {
+        int32_t red, green, blue;
+        Pixel in, out;
+    } cases[] = {
+        {5, 0, 0, grey, {111, 111, 142}},
+        {0, 0, 5, grey, {142, 111, 111}},
+        {1, 2, 3, {50, 100, 200}, {119, 185, 246}},
+        // 12 and above: base divisor 15, so 64 + 12288 / 15 holds at 255.
+        {12, 13, INT_MAX, grey, {255, 255, 255}},
+        // Far below 0 every divisor is beyond its numerator: no lift at all.
+        {INT_MIN, INT_MIN, INT_MIN, {50, 100, 200}, {50, 100, 200}},
+        {-1, -1, -1, grey, {108, 108, 108}},  // base divisor 275
+    };
+    for (const auto& c : cases) {
+        WriteFile(dir / "ormel_02.dat", Words({c.red, c.green, c.blue}));
+        EXPECT_EQ(RunPixel(c.in, settingsDir), c.out) << c.red << "," << c.green << "," << c.blue;
+    }
 }
 
 }  // namespace

@@ -294,4 +294,64 @@ TEST(Resources, Softly) {
          {kJapanese, "ふんわり Ver2.0", 84, 36, 114, 43, "ＭＳ Ｐゴシック", StarJapaneseControls()}}});
 }
 
+TEST(Resources, Burn) {
+    const uint32_t push = 0x50010000, defaultPush = 0x50010001, left = 0x50020000,
+                   right = 0x50020002, bar = 0x50000000;
+    CheckResources({ORMEL_03_RES, "Burn", "焼き付け",
+        {{kEnglish, "Burn Ver.2.0", 84, 36, 112, 41, "MS Sans Serif",
+          {{1, kButton, defaultPush, 0, "OK", 47, 29, 30, 12},
+           {2, kButton, push, 0, "Cancel", 81, 29, 30, 12},
+           {1001, kScrollBar, bar, 0, "", 20, 14, 70, 11},
+           {-1, kStatic, right, 0, "Cold", 2, 16, 16, 8},
+           {-1, kStatic, left, 0, "Warm", 93, 16, 16, 8},
+           {-1, kStatic, right, 0, "Level", 35, 2, 19, 8},
+           {1002, kStatic, right, 0, "N", 57, 2, 8, 8},
+           {-1, kStatic, left, 0, "point", 68, 2, 16, 8},
+           {-1, kStatic, left, 0, "(Standard: 4)", 2, 30, 43, 8}}},
+         {kJapanese, "焼き付け Ver.2.0", 84, 36, 105, 40, "ＭＳ Ｐゴシック",
+          {{1, kButton, defaultPush, 0, "OK", 39, 28, 30, 12},
+           {2, kButton, push, 0, "ｷｬﾝｾﾙ", 72, 28, 30, 12},
+           {1001, kScrollBar, bar, 0, "", 13, 14, 74, 11},
+           {-1, kStatic, right, 0, "寒", 0, 16, 11, 8},
+           {-1, kStatic, left, 0, "暖", 89, 16, 8, 8},
+           {-1, kStatic, left, 0, "焼き付け具合", 8, 2, 43, 8},
+           {1002, kStatic, right, 0, "N", 57, 2, 8, 8},
+           {-1, kStatic, left, 0, "point", 68, 2, 16, 8},
+           {-1, kStatic, left, 0, "（標準：４）", 2, 30, 32, 8}}}}});
+}
+
+TEST(Resources, HiLight) {
+    const uint32_t push = 0x50010000, defaultPush = 0x50010001, left = 0x50020000,
+                   right = 0x50020002, bar = 0x50000000;
+    CheckResources({ORMEL_02_RES, "Hi-Light Velto", "ハイライト Velto",
+        {{kEnglish, "Hi-Light Velto Ver.2.0", 84, 36, 148, 44, "MS Sans Serif",
+          {{1, kButton, defaultPush, 0, "OK", 79, 1, 31, 10},
+           {2, kButton, push, 0, "Cancel", 114, 1, 30, 10},
+           {-1, kStatic, left, 0, "Color Balance", 4, 2, 47, 9},
+           {1001, kScrollBar, bar, 0, "", 5, 23, 41, 8},
+           {1002, kScrollBar, bar, 0, "", 54, 23, 41, 8},
+           {1003, kScrollBar, bar, 0, "", 103, 23, 40, 8},
+           {-1, kStatic, right, 0, "Red +", 8, 13, 23, 8},
+           {-1, kStatic, right, 0, "Green +", 54, 13, 31, 8},
+           {-1, kStatic, right, 0, "Blue +", 105, 13, 26, 8},
+           {1004, kStatic, left, 0, "R", 34, 13, 8, 8},
+           {1005, kStatic, left, 0, "G", 88, 13, 8, 8},
+           {1006, kStatic, left, 0, "B", 133, 13, 8, 8},
+           {-1, kStatic, left, 0, "(Range: 0-5, Standard: all 0)", 42, 34, 102, 9}}},
+         {kJapanese, "ハイライト Velto Ver.2.0", 84, 36, 148, 44, "ＭＳ Ｐゴシック",
+          {{1, kButton, defaultPush, 0, "OK", 79, 1, 31, 9},
+           {2, kButton, push, 0, "ｷｬﾝｾﾙ", 114, 1, 30, 9},
+           {-1, kStatic, left, 0, "強くかけたい成分", 2, 1, 61, 9},
+           {1001, kScrollBar, bar, 0, "", 5, 23, 41, 8},
+           {1002, kScrollBar, bar, 0, "", 54, 23, 41, 8},
+           {1003, kScrollBar, bar, 0, "", 103, 23, 40, 8},
+           {-1, kStatic, right, 0, "赤成分 ＋", 4, 13, 33, 8},
+           {-1, kStatic, right, 0, "緑成分 ＋", 53, 13, 33, 8},
+           {-1, kStatic, right, 0, "青成分 ＋", 102, 13, 33, 8},
+           {1004, kStatic, left, 0, "Ｒ", 40, 13, 8, 8},
+           {1005, kStatic, left, 0, "Ｇ", 89, 13, 8, 8},
+           {1006, kStatic, left, 0, "Ｂ", 137, 13, 8, 8},
+           {-1, kStatic, left, 0, "（設定値：０～５　標準：すべて０）", 42, 34, 102, 9}}}}});
+}
+
 }  // namespace

@@ -1,0 +1,36 @@
+#include "filters/tone/burn/burn.h"
+#include "filters/tone/burn/burn_settings.h"
+#include "frame/option_dialog.h"
+#include "frame/plugin.h"
+#include "frame/settings.h"
+
+static BurnSettings Settings;
+
+static BurnRun Run;
+
+static void PrepareRun() { PrepareBurnRun(Run, Settings.burnLevel); }
+
+static void BurnRowStep(int32_t, int32_t width, uint8_t* pixels) { BurnRow(Run, width, pixels); }
+
+static constexpr ScrollBinding Scrolls[] = {
+    {.field = FieldNamed(BurnFields, "burnLevel"), .barId = 1001, .readoutId = 1002,
+     .pageDown = 1, .pageUp = 1},
+};
+
+static constexpr DialogDescription Dialog = {
+    .colors = nullptr, .colorCount = 0,
+    .radioGroups = nullptr, .radioGroupCount = 0,
+    .checkBoxes = nullptr, .checkBoxCount = 0,
+    .scrolls = Scrolls, .scrollCount = 1,
+};
+
+constexpr PluginDescription Plugin = {
+    .titleLimit = 22,
+    .hasOptions = 1,
+    .loadSettings = LoadSettings,
+    .record = &Settings,
+    .layout = &BurnLayout,
+    .prepareRun = PrepareRun,
+    .rowStep = BurnRowStep,
+    .dialog = &Dialog,
+};

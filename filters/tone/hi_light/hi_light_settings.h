@@ -1,0 +1,26 @@
+// Hi-Light's SettingsRecord, as ormel_02.dat stores it.
+#pragma once
+
+#include <stddef.h>
+
+#include "frame/record_fields.h"
+
+struct HiLightSettings {
+    int32_t redPlus;
+    int32_t greenPlus;
+    int32_t bluePlus;
+};
+static_assert(sizeof(HiLightSettings) == 12);
+static_assert(offsetof(HiLightSettings, redPlus) == 0);
+static_assert(offsetof(HiLightSettings, greenPlus) == 4);
+static_assert(offsetof(HiLightSettings, bluePlus) == 8);
+
+inline constexpr RecordField HiLightFields[] = {
+    NumberField("redPlus", offsetof(HiLightSettings, redPlus), 0, 5, 0),
+    NumberField("greenPlus", offsetof(HiLightSettings, greenPlus), 0, 5, 0),
+    NumberField("bluePlus", offsetof(HiLightSettings, bluePlus), 0, 5, 0),
+};
+static_assert(FieldsFillRecord(HiLightFields, sizeof(HiLightSettings)));
+
+inline constexpr RecordLayout HiLightLayout =
+    LayoutOf("ormel_02.dat", sizeof(HiLightSettings), HiLightFields);

@@ -1,0 +1,14 @@
+// A description with SCROLL_COUNT scroll bindings: compiles up to
+// kMaxScrollBindings, and fails to compile above it.
+#include "frame/option_dialog.h"
+
+extern const DialogDescription Dialog;
+
+static constexpr ScrollBinding Scrolls[SCROLL_COUNT] = {};
+
+constexpr DialogDescription Dialog = {
+    .colors = nullptr, .colorCount = 0,
+    .radioGroups = nullptr, .radioGroupCount = 0,
+    .checkBoxes = nullptr, .checkBoxCount = 0,
+    .scrolls = Scrolls, .scrollCount = SCROLL_COUNT,
+};
