@@ -176,6 +176,8 @@ TEST_F(SettingsRunTest, TwoColorShortFileAndDamagedLevels) {
     Use(ORMEL_05_PATH);
     WriteFile(dir / "ormel_05.dat", record(INT_MAX, 1000));
     EXPECT_EQ(RunPixel(grey, settingsDir), grey);
+}
+
 // Burn's defaults and file values through a whole run; a damaged level runs
 // as the nearer end of -11..11, never dividing by zero or leaving the range.
 TEST_F(SettingsRunTest, BurnLevelFromTheFileOrTheDefault) {
