@@ -67,13 +67,13 @@ function(ormel_add_plugin name)
       -nostdlib -nostartfiles -static-libgcc
       -Wl,--entry,__DllMainCRTStartup@12 -Wl,--enable-stdcall-fixup
       -Wl,--no-seh -Wl,--dynamicbase -Wl,--nxcompat -Wl,--no-insert-timestamp)
-    target_link_libraries(${name} PRIVATE ${ARG_KERNEL} ormel_freestanding
+    target_link_libraries(${name} PRIVATE ${ARG_KERNEL} ormel_frame_padded ormel_freestanding
                           kernel32 user32 gdi32 comdlg32 gcc)
     set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".dll" OUTPUT_NAME ${name})
   else()
     add_library(${name} MODULE ${ARG_SOURCES} ${frame_objects})
     ormel_embed_resources(${name} ${res})
-    target_link_libraries(${name} PRIVATE ${ARG_KERNEL} ormel_platform)
+    target_link_libraries(${name} PRIVATE ${ARG_KERNEL} ormel_frame_padded ormel_platform)
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
     set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so" OUTPUT_NAME ${name}
                           BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")

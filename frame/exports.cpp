@@ -22,6 +22,6 @@ ORMEL_EXPORT int32_t ORMEL_CDECL FilterProc(HWND progressWindow, const ImageExte
     if (Plugin.loadSettings) Plugin.loadSettings(settingsDir);
     if (Plugin.prepareRun) Plugin.prepareRun();
     if (Plugin.padded)
-        return PaddedImageDriver(progressWindow, extent, putRow, getRow, *Plugin.padded);
+        return Plugin.padded->drive(progressWindow, extent, putRow, getRow, *Plugin.padded);
     return RowDriver(progressWindow, extent, putRow, getRow, Plugin.rowStep);
 }

@@ -236,6 +236,9 @@ TEST(FilterGetTitle, ReportsTitleOptionsAndKind) {
         {ORMEL_09_PATH, "Dim", 1},
         {ORMEL_03_PATH, "Burn", 1},
         {ORMEL_02_PATH, "Hi-Light Velto", 1},
+        {ORMEL_05_PATH, "Value->Color", 1},
+        {ORMEL_06_PATH, "Saturation->Color", 1},
+        {ORMEL_10_PATH, "Line Pattern", 1},
     };
     for (const Case& c : cases) {
         PluginModule plugin = LoadPlugin(c.path);
