@@ -68,8 +68,8 @@ std::string DefaultText(const RecordField& field) {
     if (!field.hasDefault) return "none";
     switch (field.kind) {
         case kFieldNumber: return NumberText(field, int32_t(field.defaultValue));
-        case kFieldColor:
-        case kFieldCustomColors: return ColorText(field.defaultValue);
+        case kFieldColor: return ColorText(field.defaultValue);
+        case kFieldCustomColors: return "all " + ColorText(field.defaultValue);
         case kFieldCheck: return field.defaultValue ? "on" : "off";
         case kFieldChoice: return field.labels[field.defaultValue];
         case kFieldReserved: break;
@@ -89,8 +89,8 @@ std::string RangeText(const RecordField& field) {
         }
         case kFieldColor: return "any colour #RRGGBB";
         case kFieldCustomColors:
-            return "any colour #RRGGBB, by index " + std::string(field.name) + "[0.." +
-                   std::to_string(field.count - 1) + "]";
+            return std::to_string(field.count) + " colours #RRGGBB, set one at a time as " +
+                   std::string(field.name) + "[0.." + std::to_string(field.count - 1) + "]";
         case kFieldCheck: return "on or off (1 or 0)";
         case kFieldChoice: {
             std::string text;
@@ -110,10 +110,16 @@ std::string FieldLine(const RecordField& field, const std::string& name, const s
     return line + "  range " + RangeText(field) + "  default " + DefaultText(field);
 }
 
-std::string ElementName(const RecordField& field, int32_t index) {
-    return field.kind == kFieldCustomColors
-               ? std::string(field.name) + "[" + std::to_string(index) + "]"
-               : std::string(field.name);
+// A field's value on its listing line: the custom colours all on one.
+std::string FieldValueText(const RecordField& field, const std::vector<uint8_t>& record) {
+    if (field.kind != kFieldCustomColors) return ValueText(field, record, 0);
+    bool same = true;
+    std::string all;
+    for (int32_t i = 0; i < field.count; ++i) {
+        same = same && FieldElement(field, record.data(), i) == FieldElement(field, record.data(), 0);
+        all += (i ? " " : "") + ValueText(field, record, i);
+    }
+    return same ? "all " + ValueText(field, record, 0) : all;
 }
 
 // A whole decimal number within int32, the whole text.
@@ -221,13 +227,10 @@ std::vector<std::string> DescribeRecord(const RecordLayout& layout, const Loaded
 
     size_t nameWidth = 0;
     for (int32_t f = 0; f < layout.fieldCount; ++f)
-        nameWidth = std::max(nameWidth, ElementName(layout.fields[f], layout.fields[f].count - 1).size());
+        nameWidth = std::max(nameWidth, std::string(layout.fields[f].name).size());
     for (int32_t f = 0; f < layout.fieldCount; ++f) {
         const RecordField& field = layout.fields[f];
-        const int32_t elements = field.kind == kFieldReserved ? 1 : field.count;
-        for (int32_t i = 0; i < elements; ++i)
-            lines.push_back(FieldLine(field, ElementName(field, i), ValueText(field, record.bytes, i),
-                                      nameWidth));
+        lines.push_back(FieldLine(field, field.name, FieldValueText(field, record.bytes), nameWidth));
     }
     return lines;
 }

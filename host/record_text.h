@@ -22,8 +22,8 @@ struct LoadedRecord {
 // there is no file. Throws HostError when a file is there but cannot be read.
 LoadedRecord LoadRecord(const RecordLayout& layout, const std::filesystem::path& file);
 
-// One line saying where the values came from, then one line per field (one
-// per element of the custom colours): name, value, range, default.
+// One line saying where the values came from, then one line per field:
+// name, value, range, default.
 std::vector<std::string> DescribeRecord(const RecordLayout& layout, const LoadedRecord& record,
                                         const std::filesystem::path& file);
 

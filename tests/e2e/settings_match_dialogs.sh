@@ -50,6 +50,14 @@ cases=(
     "ORMEL_07||level=255 hueMode=0 targetColor=#B4FF96 customColors[0]=#B4FF96|picker ok 0x0096FFB4 add;click 1015;click 1005;click 1"
     "ORMEL_07||targetColor=#123456 level=245|picker ok 0x00563412;click 1015;scroll 1009 pageleft;click 1"
     "ORMEL_07|c8000000|hueMode=1|click 1006;click 1"
+    "ORMEL_02||redPlus=5 bluePlus=1|scroll 1001 thumbposition 5;scroll 1003 lineright;click 1"
+    "ORMEL_03|0100000078563412|burnLevel=3|scroll 1001 pageright;scroll 1001 lineright;click 1"
+    "ORMEL_05||highLevel=190 lowColor=#00FF00|scroll 1001 pageleft;picker ok 0x0000FF00;click 1013;click 1"
+    "ORMEL_06||lowLevel=0 highCustomColors[0]=#0A0B0C highColor=#0A0B0C|scroll 1002 thumbposition 0;picker ok 0x000C0B0A add;click 1008;click 1"
+    "ORMEL_08||range=2 effectRed=off effectBlue=off|scroll 1009 lineleft;click 1010;click 1012;click 1"
+    "ORMEL_09||range=6 effectGreen=off|scroll 1009 thumbposition 6;click 1011;click 1"
+    "ORMEL_10||spacingA=18 scale=3 draw120=on draw30=off method=Reverse|scroll 1009 pageright;scroll 1024 pageright;click 1012;click 1010;click 1019;click 1"
+    "ORMEL_10||paintColor=#102030 method=Color customColors[0]=#102030|picker ok 0x00302010 add;click 1008;click 1"
 )
 
 failures=()

@@ -109,34 +109,29 @@ TEST_P(SettingsTest, ListFromNoFileShowsTheDefaultsOfEveryField) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], std::string("from the defaults (no ./") + Layout().settingsFileName + ")");
 
-    // One line per field, one per custom colour; each shows its default.
+    // One line per field; each shows its default.
     size_t at = 1;
     for (int32_t f = 0; f < Layout().fieldCount; ++f) {
         const RecordField& field = Layout().fields[f];
-        const int32_t elements = field.kind == kFieldReserved ? 1 : field.count;
-        for (int32_t i = 0; i < elements; ++i, ++at) {
-            ASSERT_LT(at, lines.size());
-            const std::string& line = lines[at];
-            const std::string name = field.kind == kFieldCustomColors
-                                         ? std::string(field.name) + "[" + std::to_string(i) + "]"
-                                         : std::string(field.name);
-            SCOPED_TRACE(line);
-            ASSERT_EQ(line.rfind(name + "  ", 0), 0u);
-            const size_t value = line.find_first_not_of(' ', name.size());
-            if (field.kind == kFieldReserved) {
-                EXPECT_EQ(line.substr(value), std::string(size_t(field.bytes) * 2, '0') +
-                                                  "  reserved, kept as it stands");
-                continue;
-            }
-            const size_t range = line.find("  range ");
-            const size_t fallback = line.find("  default ");
-            ASSERT_NE(range, std::string::npos);
-            ASSERT_NE(fallback, std::string::npos);
-            if (field.hasDefault) {
-                EXPECT_EQ(line.substr(value, range - value), line.substr(fallback + 10));
-            } else {
-                EXPECT_EQ(line.substr(fallback + 10), "none");
-            }
+        ASSERT_LT(at, lines.size());
+        const std::string& line = lines[at++];
+        const std::string name = field.name;
+        SCOPED_TRACE(line);
+        ASSERT_EQ(line.rfind(name + "  ", 0), 0u);
+        const size_t value = line.find_first_not_of(' ', name.size());
+        if (field.kind == kFieldReserved) {
+            EXPECT_EQ(line.substr(value), std::string(size_t(field.bytes) * 2, '0') +
+                                              "  reserved, kept as it stands");
+            continue;
+        }
+        const size_t range = line.find("  range ");
+        const size_t fallback = line.find("  default ");
+        ASSERT_NE(range, std::string::npos);
+        ASSERT_NE(fallback, std::string::npos);
+        if (field.hasDefault) {
+            EXPECT_EQ(line.substr(value, range - value), line.substr(fallback + 10));
+        } else {
+            EXPECT_EQ(line.substr(fallback + 10), "none");
         }
     }
     EXPECT_EQ(at, lines.size());
@@ -293,15 +288,23 @@ TEST_F(HostTest, SettingsListingReadsAsTheDialogShowsIt) {
     const HostResult hue = Host({"settings", "ORMEL_07", "--settings-dir", "."});
     ASSERT_EQ(hue.status, 0) << hue.err;
     const std::vector<std::string> lines = Lines(hue.out);
-    ASSERT_EQ(lines.size(), 21u);
+    ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0], "from ./ormel_07.dat (its first 76 of 80 bytes)");
-    EXPECT_EQ(lines[1], "level             7  range 0..255  default 255");
-    EXPECT_EQ(lines[2], "targetColor       #123456  range any colour #RRGGBB  default #FF8000");
-    EXPECT_EQ(lines[18],
-              "customColors[15]  #000000  range any colour #RRGGBB, by index customColors[0..15]  "
-              "default #808080");
-    EXPECT_EQ(lines[19], "hueMode           unite  range translate or unite (or 0..1)  default translate");
-    EXPECT_EQ(lines[20], "reserved          abcd  reserved, kept as it stands");
+    EXPECT_EQ(lines[1], "level         7  range 0..255  default 255");
+    EXPECT_EQ(lines[2], "targetColor   #123456  range any colour #RRGGBB  default #FF8000");
+    EXPECT_EQ(lines[3],
+              "customColors  all #000000  range 16 colours #RRGGBB, set one at a time as "
+              "customColors[0..15]  default all #808080");
+    EXPECT_EQ(lines[4], "hueMode       unite  range translate or unite (or 0..1)  default translate");
+    EXPECT_EQ(lines[5], "reserved      abcd  reserved, kept as it stands");
+
+    // Custom colours that differ are listed one after the other.
+    WriteFile(work / "ormel_07.dat", std::string("\x07\0\0\0\x12\x34\x56\0\x01\x02\x03\0", 12));
+    const std::vector<std::string> mixed = Lines(Host({"settings", "ORMEL_07", "--settings-dir", "."}).out);
+    ASSERT_EQ(mixed.size(), 6u);
+    std::string listed = "customColors  #010203";
+    for (int i = 1; i < 16; ++i) listed += " #000000";
+    EXPECT_EQ(mixed[3].substr(0, listed.size() + 2), listed + "  ");
 
     const HostResult posterize = Host({"settings", "ORMEL_04", "--settings-dir", "none"});
     ASSERT_EQ(posterize.status, 0) << posterize.err;
