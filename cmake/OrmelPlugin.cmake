@@ -43,6 +43,22 @@ function(ormel_embed_resources target res)
   target_sources(${target} PRIVATE ${res_asm})
 endfunction()
 
+# ormel_version_resource(TARGET FILE_NAME FILE_TYPE ENGLISH JAPANESE)
+#   Links a version resource into a Windows module: the project's version
+#   and name, and the module's description in English and Japanese.
+#   FILE_TYPE is 1 for a program, 2 for a DLL.
+function(ormel_version_resource name file_name file_type english japanese)
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${name}_version.rc)
+  set(object ${CMAKE_CURRENT_BINARY_DIR}/${name}_version.o)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${rc} @ONLY)
+  add_custom_command(
+    OUTPUT ${object}
+    COMMAND ${ORMEL_WINDRES} -c 65001 -J rc -O coff -i ${rc} -o ${object}
+    DEPENDS ${rc}
+    COMMENT "Compiling the version resource of ${name}")
+  target_sources(${name} PRIVATE ${object})
+endfunction()
+
 # ormel_add_plugin(ORMEL_NN KERNEL <kernel library> SOURCES <files> [OPTIONS])
 #   Builds ORMEL_NN.dll (Windows) or ORMEL_NN.so (native) from the frame, the
 #   plug-in's own sources, its kernel library, NAME.def and NAME.rc beside them.
@@ -70,6 +86,13 @@ function(ormel_add_plugin name)
     target_link_libraries(${name} PRIVATE ${ARG_KERNEL} ormel_frame_padded ormel_freestanding
                           kernel32 user32 gdi32 comdlg32 gcc)
     set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".dll" OUTPUT_NAME ${name})
+    # The menu titles, English first, as the plug-in's own .rc has them.
+    file(STRINGS ${rc} titles REGEX "^[ \t]+1 \"" ENCODING UTF-8)
+    list(TRANSFORM titles REPLACE "^[ \t]+1 \"(.*)\"$" "\\1")
+    list(GET titles 0 english)
+    list(GET titles 1 japanese)
+    ormel_version_resource(${name} ${name}.dll 2 "ORMEL plug-in: ${english}"
+                           "ORMEL プラグイン: ${japanese}")
   else()
     add_library(${name} MODULE ${ARG_SOURCES} ${frame_objects})
     ormel_embed_resources(${name} ${res})

@@ -76,6 +76,17 @@ ScriptAction ParseAction(const std::vector<std::string>& words) {
         action.position = count == 4 ? WholeNumber(words[3], 10, 0xFFFF, "a thumb position") : 0;
         return action;
     }
+    if (verb == "screenshot") {
+        takes(2, 2, "screenshot FILE");
+        action.kind = ActionKind::Screenshot;
+        action.file = words[1];
+        try {
+            ImageFormatOf(action.file);
+        } catch (const HostError& error) {
+            throw ParseError{error.what()};
+        }
+        return action;
+    }
     if (verb == "key") {
         takes(2, 2, "key enter|escape");
         if (words[1] == "enter") action.kind = ActionKind::KeyEnter;
@@ -147,7 +158,8 @@ void ScriptPlayer::Step(DialogControls& dialog) {
     const std::string where = name_ + ":" + std::to_string(action.line) + ": ";
     const bool namesControl = action.kind != ActionKind::KeyEnter &&
                               action.kind != ActionKind::KeyEscape &&
-                              action.kind != ActionKind::Close && action.kind != ActionKind::Picker;
+                              action.kind != ActionKind::Close && action.kind != ActionKind::Picker &&
+                              action.kind != ActionKind::Screenshot;
     if (namesControl && !dialog.HasControl(action.id)) {
         Fail(dialog, where + "the dialog has no control " + std::to_string(action.id));
         return;
@@ -187,6 +199,20 @@ void ScriptPlayer::Step(DialogControls& dialog) {
                 return;
             }
             std::printf("swatch %d 0x%08X\n", action.id, unsigned(*color));
+            break;
+        }
+        case ActionKind::Screenshot: {
+            const std::optional<Image> picture = dialog.Picture();
+            if (!picture) {
+                Fail(dialog, where + "no screenshot: this host's dialogs are not drawn");
+                return;
+            }
+            try {
+                WriteImage(*picture, action.file);
+            } catch (const HostError& error) {
+                Fail(dialog, where + error.what());
+                return;
+            }
             break;
         }
     }

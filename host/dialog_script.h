@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/image_file.h"
 #include "platform/win32.h"
 
 enum class ActionKind {
@@ -21,6 +22,7 @@ enum class ActionKind {
     Pos,
     Picker,
     Swatch,
+    Screenshot,
 };
 
 struct PickerAnswer {
@@ -38,6 +40,8 @@ struct ScriptAction {
     int code;
     int position;
     PickerAnswer picker;
+    // Screenshot: the image file to write.
+    std::string file;
 };
 
 // The whole script, or a HostError naming `name` and the line of the first
@@ -61,6 +65,9 @@ struct DialogControls {
     virtual void ScrollRange(int id, int* minimum, int* maximum) = 0;
     // The colour last filled inside the control's black frame, if any.
     virtual std::optional<COLORREF> SwatchColor(int id) = 0;
+    // The dialog as it stands on the screen, frame and caption included;
+    // nothing where no dialog is drawn.
+    virtual std::optional<Image> Picture() = 0;
 
 protected:
     ~DialogControls() = default;

@@ -55,6 +55,8 @@ struct StandinDialog final : DialogControls {
         standin::ScrollRange(dialog, id, minimum, maximum);
     }
     std::optional<COLORREF> SwatchColor(int id) override { return standin::SwatchColor(dialog, id); }
+    // The stand-in keeps controls, not pixels.
+    std::optional<Image> Picture() override { return std::nullopt; }
 };
 
 }  // namespace

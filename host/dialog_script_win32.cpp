@@ -103,6 +103,46 @@ struct WindowsDialog final : DialogControls {
             if (fill->window == control && EqualRect(&fill->rect, &inside)) return fill->color;
         return std::nullopt;
     }
+
+    // The window's own pixels, read back through its window DC, so that the
+    // picture is the dialog alone whatever lies around it.
+    std::optional<Image> Picture() override {
+        // Without a window manager no window has the focus; draw the
+        // caption as a person sees the dialog they are working.
+        SendMessageA(dialog, WM_NCACTIVATE, TRUE, 0);
+        RECT frame;
+        GetWindowRect(dialog, &frame);
+        Image picture;
+        picture.width = frame.right - frame.left;
+        picture.height = frame.bottom - frame.top;
+        BITMAPINFO format = {};
+        format.bmiHeader.biSize = sizeof format.bmiHeader;
+        format.bmiHeader.biWidth = picture.width;
+        format.bmiHeader.biHeight = -picture.height;  // top row first
+        format.bmiHeader.biPlanes = 1;
+        format.bmiHeader.biBitCount = 24;
+        format.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (!bitmap) return std::nullopt;
+        HDC window = GetWindowDC(dialog);
+        HDC memory = CreateCompatibleDC(window);
+        HGDIOBJ previous = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, picture.width, picture.height, window, 0, 0, SRCCOPY);
+        GdiFlush();
+        // DIB rows are padded to four bytes; the picture's are not.
+        const size_t rowBytes = size_t(picture.width) * 3;
+        const size_t stride = (rowBytes + 3) & ~size_t(3);
+        picture.pixels.resize(rowBytes * size_t(picture.height));
+        for (int32_t row = 0; row < picture.height; ++row)
+            std::memcpy(&picture.pixels[rowBytes * size_t(row)],
+                        static_cast<const uint8_t*>(bits) + stride * size_t(row), rowBytes);
+        SelectObject(memory, previous);
+        DeleteDC(memory);
+        ReleaseDC(dialog, window);
+        DeleteObject(bitmap);
+        return picture;
+    }
 };
 
 struct OpenDialogSearch {

@@ -1,6 +1,7 @@
 // What the host relies on in every deliverable DLL before it calls anything:
 // the image kind, the export table and its ordinals, the entry point and the
-// DLLs it imports from.
+// DLLs it imports from; and the version resource that Windows shows, beside
+// the resources the host reads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,28 +15,31 @@
 #include <vector>
 
 #include "tests/binaries/pe_file.h"
+#include "tests/binaries/version_info.h"
 
 namespace {
 
 struct Deliverable {
     const char* name;
     bool exportsFilterOption;
+    const char* englishTitle;
+    const char* japaneseTitle;  // UTF-8
 };
 
 void PrintTo(const Deliverable& deliverable, std::ostream* out) { *out << deliverable.name; }
 
 // Every deliverable that the win32 build makes.
 constexpr Deliverable kDeliverables[] = {
-    {"ORMEL_01", false},
-    {"ORMEL_02", true},
-    {"ORMEL_03", true},
-    {"ORMEL_04", true},
-    {"ORMEL_05", true},
-    {"ORMEL_06", true},
-    {"ORMEL_07", true},
-    {"ORMEL_10", true},
-    {"ORMEL_08", true},
-    {"ORMEL_09", true},
+    {"ORMEL_01", false, "Color Characterize", "色特徴抽出"},
+    {"ORMEL_02", true, "Hi-Light Velto", "ハイライト Velto"},
+    {"ORMEL_03", true, "Burn", "焼き付け"},
+    {"ORMEL_04", true, "Posterize", "ポスタライズ"},
+    {"ORMEL_05", true, "Value->Color", "明度→色"},
+    {"ORMEL_06", true, "Saturation->Color", "彩度→色"},
+    {"ORMEL_07", true, "Hue->Color", "色相→色"},
+    {"ORMEL_10", true, "Line Pattern", "線模様"},
+    {"ORMEL_08", true, "Softly", "ふんわり"},
+    {"ORMEL_09", true, "Dim", "にじみ"},
 };
 
 constexpr uint32_t kOrdinalBase = 1;
@@ -177,6 +181,64 @@ TEST_P(DeliverableDll, ImportsFromTheSystemDllsOnly) {
     }
 }
 
+// The one version resource, checked against the project's version; its
+// string tables in English and Japanese.
+pe::VersionInfo VersionOf(const pe::PeFile& module, uint32_t fileType, const std::string& fileName) {
+    std::vector<const pe::Resource*> versions;
+    for (const pe::Resource& resource : module.resources)
+        if (resource.type == "#" + std::to_string(pe::kResourceVersion)) versions.push_back(&resource);
+    EXPECT_EQ(versions.size(), 1u);
+    if (versions.empty()) return {};
+    EXPECT_EQ(versions[0]->name, "#1");
+    const pe::VersionInfo info = pe::ParseVersionInfo(versions[0]->data);
+    EXPECT_EQ(info.signature, pe::kFixedFileInfoSignature);
+    const uint32_t ms = uint32_t(ORMEL_VERSION_MAJOR) << 16 | ORMEL_VERSION_MINOR;
+    const uint32_t ls = uint32_t(ORMEL_VERSION_PATCH) << 16;
+    EXPECT_EQ((std::vector<uint32_t>{info.fileVersionMs, info.fileVersionLs, info.productVersionMs,
+                                     info.productVersionLs}),
+              (std::vector<uint32_t>{ms, ls, ms, ls}));
+    EXPECT_EQ(info.fileOs, 0x40004u);  // 32-bit Windows
+    EXPECT_EQ(info.fileType, fileType);
+    EXPECT_EQ(info.translations, (std::vector<uint16_t>{0x409, 1200, 0x411, 1200}));
+    for (const char* table : {"040904B0", "041104B0"}) {
+        SCOPED_TRACE(table);
+        EXPECT_TRUE(info.strings.count(table));
+        if (!info.strings.count(table)) continue;
+        const auto& strings = info.strings.at(table);
+        for (const char* key : {"FileVersion", "ProductVersion"})
+            EXPECT_EQ(strings.count(key) ? strings.at(key) : "", ORMEL_VERSION) << key;
+        EXPECT_EQ(strings.count("ProductName") ? strings.at("ProductName") : "", "ORMEL");
+        EXPECT_EQ(strings.count("OriginalFilename") ? strings.at("OriginalFilename") : "", fileName);
+    }
+    return info;
+}
+
+std::string Description(const pe::VersionInfo& info, const char* table) {
+    if (!info.strings.count(table) || !info.strings.at(table).count("FileDescription")) return "";
+    return info.strings.at(table).at("FileDescription");
+}
+
+TEST_P(DeliverableDll, CarriesTheVersionAndItsTitleInBothLanguages) {
+    const std::string fileName = std::string(GetParam().name) + ".dll";
+    const pe::VersionInfo info = VersionOf(dll_, pe::kFileTypeDll, fileName);
+    EXPECT_EQ(Description(info, "040904B0"), std::string("ORMEL plug-in: ") + GetParam().englishTitle);
+    EXPECT_EQ(Description(info, "041104B0"), std::string("ORMEL プラグイン: ") + GetParam().japaneseTitle);
+}
+
+// The version adds a resource type and nothing else: string 1 and the
+// dialog stay as the host finds them, in English and Japanese alone.
+TEST_P(DeliverableDll, KeepsItsTitleAndDialogBesideTheVersion) {
+    std::multiset<std::string> found;
+    for (const pe::Resource& resource : dll_.resources)
+        found.insert(resource.type + " " + resource.name + " " + std::to_string(resource.language));
+    std::multiset<std::string> expected = {"#6 #1 1033", "#6 #1 1041", "#16 #1 1033"};
+    if (GetParam().exportsFilterOption) {
+        expected.insert("#5 SAMPLEDLG 1033");
+        expected.insert("#5 SAMPLEDLG 1041");
+    }
+    EXPECT_EQ(found, expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Win32Build, DeliverableDll, testing::ValuesIn(kDeliverables),
                          [](const testing::TestParamInfo<Deliverable>& info) {
                              return std::string(info.param.name);
@@ -191,6 +253,15 @@ TEST(HostExecutable, IsALargeAddressAware32BitProgram) {
     EXPECT_EQ(host.machine, pe::kMachineI386);
     EXPECT_FALSE(host.characteristics & pe::kCharacteristicDll);
     EXPECT_TRUE(host.characteristics & pe::kCharacteristicLargeAddressAware);
+}
+
+TEST(HostExecutable, CarriesTheVersion) {
+    const std::string path = std::string(ORMEL_WIN32_BIN) + "/ormel-host.exe";
+    pe::PeFile host;
+    ASSERT_NO_THROW(host = pe::ReadPeFile(path)) << path;
+    const pe::VersionInfo info = VersionOf(host, pe::kFileTypeProgram, "ormel-host.exe");
+    EXPECT_EQ(Description(info, "040904B0"), "ormel-host: runs ORMEL plug-ins over image files");
+    EXPECT_EQ(Description(info, "041104B0"), "ormel-host: ORMEL プラグインを画像ファイルに適用する");
 }
 
 }  // namespace

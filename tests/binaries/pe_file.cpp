@@ -191,6 +191,49 @@ void ReadSymbols(PeFile& file, uint32_t tableOffset, uint32_t count) {
     }
 }
 
+// A resource directory's name or ID; names are UTF-16, kept as ASCII.
+std::string ResourceKey(std::span<const uint8_t> tree, uint32_t field) {
+    if (!(field & 0x80000000)) return "#" + std::to_string(field & 0xFFFF);
+    const uint32_t at = field & 0x7FFFFFFF;
+    const uint16_t length = U16(tree, at);
+    std::string name;
+    for (uint32_t i = 0; i < length; ++i) name += char(U16(tree, at + 2 + i * 2));
+    return name;
+}
+
+// The three levels below the root: type, name, language.
+void ReadResourceLevel(PeFile& file, std::span<const uint8_t> tree, uint32_t offset, int depth,
+                       Resource resource) {
+    const uint32_t count = uint32_t(U16(tree, offset + 12)) + U16(tree, offset + 14);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t entry = offset + 16 + i * 8;
+        const uint32_t key = U32(tree, entry);
+        const uint32_t target = U32(tree, entry + 4);
+        Require(depth == 2 ? !(target & 0x80000000) : (target & 0x80000000) != 0,
+                "a resource directory of the wrong depth");
+        if (depth == 0) resource.type = ResourceKey(tree, key);
+        else if (depth == 1) resource.name = ResourceKey(tree, key);
+        else resource.language = uint16_t(key);
+        if (depth < 2) {
+            ReadResourceLevel(file, tree, target & 0x7FFFFFFF, depth + 1, resource);
+            continue;
+        }
+        const uint32_t dataRva = U32(tree, target);
+        const uint32_t size = U32(tree, target + 4);
+        resource.data = StoredAt(file, dataRva, size, "resource data").first(size);
+        file.resources.push_back(resource);
+    }
+}
+
+void ReadResources(PeFile& file) {
+    if (file.dataDirectories.size() <= kResourceDirectory) return;
+    const DataDirectory directory = file.dataDirectories[kResourceDirectory];
+    if (directory.rva == 0) return;
+    const std::span<const uint8_t> tree =
+        StoredAt(file, directory.rva, directory.size, "the resource directory").first(directory.size);
+    ReadResourceLevel(file, tree, 0, 0, {});
+}
+
 }  // namespace
 
 const Section* SectionAt(const PeFile& file, uint32_t rva) {
@@ -256,6 +299,7 @@ PeFile ParsePeFile(std::vector<uint8_t> contents) {
     ReadExports(file);
     ReadImports(file);
     ReadSymbols(file, symbolTable, symbolCount);
+    ReadResources(file);
     return file;
 }
 

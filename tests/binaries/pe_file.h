@@ -19,6 +19,11 @@ inline constexpr uint32_t kSectionExecutable = 0x20000000;
 
 inline constexpr int kExportDirectory = 0;
 inline constexpr int kImportDirectory = 1;
+inline constexpr int kResourceDirectory = 2;
+
+inline constexpr uint16_t kResourceDialog = 5;
+inline constexpr uint16_t kResourceString = 6;
+inline constexpr uint16_t kResourceVersion = 16;
 
 // Thrown for a file that cannot be read or is not a well-formed PE32 image.
 struct FormatError : std::runtime_error {
@@ -62,6 +67,15 @@ struct Symbol {
     uint32_t rva = 0;
 };
 
+// One resource of the image: type and name are "#N" for an ordinal, else
+// the name (ASCII).
+struct Resource {
+    std::string type;
+    std::string name;
+    uint16_t language = 0;
+    std::span<const uint8_t> data;  // points into the file's bytes
+};
+
 struct PeFile {
     std::vector<uint8_t> bytes;
     uint16_t machine = 0;
@@ -73,6 +87,7 @@ struct PeFile {
     std::optional<ExportDirectory> exports;
     std::vector<ImportedDll> imports;
     std::vector<Symbol> symbols;
+    std::vector<Resource> resources;
 };
 
 PeFile ParsePeFile(std::vector<uint8_t> bytes);

@@ -299,6 +299,9 @@ TEST_F(HostTest, OptionsRefusesAMalformedScriptBeforeAnyDialog) {
         "picker ok 0x0080FF twice",
         "picker cancel 0x0080FF",
         "picker maybe",
+        "screenshot",
+        "screenshot dialog.jpg",
+        "screenshot a.png b.png",
     };
     for (const char* bad : badLines) {
         SCOPED_TRACE(bad);
@@ -342,6 +345,8 @@ TEST_F(HostTest, OptionsPressesCancelWhenTheScriptCannotGoOn) {
         {"show 1004\nshow 1099\nclick 1\n", "show 1004 4\n", "stop.script:2: ", false},
         {"scroll 1001 lineright\nshow 1004\n", "show 1004 5\n", "stop.script: ", false},
         {"click 1\n\nshow 1004\n", "", "stop.script:3: ", true},
+        // The stand-in keeps no pixels to take a picture of.
+        {"show 1004\nscreenshot dialog.png\nclick 1\n", "show 1004 4\n", "stop.script:2: ", false},
     };
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.script);
@@ -354,6 +359,7 @@ TEST_F(HostTest, OptionsPressesCancelWhenTheScriptCannotGoOn) {
         ExpectOneErrorLine(run.err);
         EXPECT_NE(run.err.find(c.where), std::string::npos) << run.err;
         EXPECT_EQ(fs::exists(work / "ormel_04.dat"), c.saved);
+        EXPECT_FALSE(fs::exists(work / "dialog.png"));
     }
 }
 

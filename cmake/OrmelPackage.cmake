@@ -1,0 +1,18 @@
+# The release ZIP, ORMEL-<version>-win32.zip: the plug-in DLLs, ormel-host.exe
+# and the install note, made by `cmake --build --preset win32 --target package`.
+get_target_property(ormel_plugin_targets ormel_plugins MANUALLY_ADDED_DEPENDENCIES)
+foreach(plugin IN LISTS ormel_plugin_targets)
+  install(FILES $<TARGET_FILE:${plugin}> DESTINATION .)
+endforeach()
+install(TARGETS ormel-host RUNTIME DESTINATION .)
+# The note, in UTF-8 with Windows line ends, for Notepad.
+set(VERSION ${PROJECT_VERSION})
+configure_file(${PROJECT_SOURCE_DIR}/packaging/INSTALL.txt.in ${PROJECT_BINARY_DIR}/INSTALL.txt
+               @ONLY NEWLINE_STYLE WIN32)
+install(FILES ${PROJECT_BINARY_DIR}/INSTALL.txt DESTINATION .)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win32)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
+include(CPack)
