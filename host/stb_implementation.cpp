@@ -3,6 +3,7 @@
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
 #define STBI_ONLY_BMP
+#define STBI_ONLY_PNM
 #include <stb_image.h>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION

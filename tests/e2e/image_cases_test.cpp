@@ -215,7 +215,8 @@ TEST_F(ImageCasesTest, DamagedAndHostileFilesAreRefusedInOneLine) {
 }
 
 // Read in this process to the expected pixels; run through a plug-in by
-// each host, the same PPM bytes and the same note for 16-bit samples.
+// each host, the same PPM bytes and the same note for 16-bit samples, and
+// the same pixels in a PNG or BMP output.
 TEST_F(ImageCasesTest, EveryKindOfInputIsReadToItsPixels) {
     for (const ReadCase& good : ReadCases()) {
         SCOPED_TRACE(good.name);
@@ -237,6 +238,16 @@ TEST_F(ImageCasesTest, EveryKindOfInputIsReadToItsPixels) {
             EXPECT_FALSE(written.empty());
             if (first.empty()) first = written;
             EXPECT_EQ(written, first);
+            // Every writer of this host gives back those pixels, and the
+            // alpha channel as it came in.
+            const Image filtered = ReadImage(work / "out.ppm");
+            for (const char* output : {"out.png", "out.bmp"}) {
+                SCOPED_TRACE(output);
+                EXPECT_EQ(Run(host, {"run", "ORMEL_04", good.name, output}).status, 0);
+                const Image back = ReadImage(work / output);
+                EXPECT_EQ(back.pixels, filtered.pixels);
+                EXPECT_EQ(back.alpha, good.alpha);
+            }
         }
     }
 }
