@@ -99,7 +99,9 @@ Image ReadJpeg(const ImageSource& source) {
     Image image;
     AllocateImage(image, header.width, header.height, false, source);
     KeepProfile(&jpeg, &errors, &image.extras);
-    if (jpeg.saw_JFIF_marker && jpeg.X_density && jpeg.Y_density)
+    // Only a physical resolution: unit 0 states an aspect ratio, 1:1 in
+    // every file that says nothing.
+    if (jpeg.saw_JFIF_marker && jpeg.density_unit != 0 && jpeg.X_density && jpeg.Y_density)
         image.extras.resolution = ImageResolution{jpeg.density_unit, jpeg.X_density, jpeg.Y_density};
     if (!ReadJpegRows(&jpeg, &errors, image.pixels.data(), &source.options.progress))
         ImageFail(source.name, std::string("cannot decode the JPEG (") + errors.message + ")");

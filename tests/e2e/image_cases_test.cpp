@@ -253,3 +253,108 @@ TEST_F(ImageCasesTest, EveryKindOfInputIsReadToItsPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A profile that libpng takes for an RGB image: a display class header in
+// the D50 connection space, no tags, and bytes that do not compress (libpng
+// drops a compressed profile shorter than its first read).
+std::string IccProfile() {
+    std::string profile = Be32(228) + Be32(0) + Be32(0x02100000) + "mntrRGB XYZ " + std::string(12, '\0') +
+                          "acsp" + std::string(24, '\0') + Be32(0) + Be32(0xF6D6) + Be32(0x10000) +
+                          Be32(0xD32D);
+    profile.resize(128, '\0');
+    profile += Be32(0);
+    for (int i = 0; i < 96; ++i) profile += char((i * 37 + 11) % 251);
+    return profile;
+}
+
+ImageExtras ExtrasOf(const Image& image) { return image.extras; }
+
+void ExpectSameExtras(const ImageExtras& got, const ImageExtras& want) {
+    EXPECT_EQ(got.iccProfile, want.iccProfile);
+    ASSERT_EQ(got.resolution.has_value(), want.resolution.has_value());
+    if (want.resolution) {
+        EXPECT_EQ(got.resolution->unit, want.resolution->unit);
+        EXPECT_EQ(got.resolution->x, want.resolution->x);
+        EXPECT_EQ(got.resolution->y, want.resolution->y);
+    }
+    ASSERT_EQ(got.texts.size(), want.texts.size());
+    for (size_t i = 0; i < want.texts.size(); ++i) {
+        EXPECT_EQ(got.texts[i].key, want.texts[i].key);
+        EXPECT_EQ(got.texts[i].text, want.texts[i].text);
+        EXPECT_EQ(got.texts[i].compression, want.texts[i].compression);
+    }
+}
+
+using ImageExtrasTest = HostTest;
+
+// The native host carries them; the Windows one reads and writes through
+// stb, which keeps none.
+TEST_F(ImageExtrasTest, ProfileResolutionAndTextGoToAnOutputOfTheSameType) {
+    const std::string profile = IccProfile();
+    const std::string chunks =
+        PngChunk("iCCP", std::string("display\0\0", 9) + Deflated(profile)) +
+        PngChunk("pHYs", Be32(3780) + Be32(2835) + '\x01') + PngChunk("tEXt", std::string("Title\0Fields", 12)) +
+        PngChunk("iTXt", std::string("Author\0\0\0ja\0\0", 13) + "\xE5\xB1\xB1");
+    WriteFile(work / "in.png", Png(2, {std::string(6, '\x40'), std::string(6, '\x80')}, 8, 2, chunks));
+    const ImageExtras read = ExtrasOf(ReadImage(work / "in.png"));
+    EXPECT_EQ(std::string(read.iccProfile.begin(), read.iccProfile.end()), profile);
+    EXPECT_EQ(read.iccName, "display");
+    ASSERT_TRUE(read.resolution);
+    EXPECT_EQ(read.resolution->x, 3780u);
+    ASSERT_EQ(read.texts.size(), 2u);
+    EXPECT_EQ(read.texts[1].language, "ja");
+    EXPECT_EQ(read.texts[1].text, "\xE5\xB1\xB1");
+
+    ASSERT_EQ(Host({"run", "ORMEL_04", "in.png", "out.png"}).status, 0);
+    ExpectSameExtras(ExtrasOf(ReadImage(work / "out.png")), read);
+    ASSERT_EQ(Host({"run", "ORMEL_04", "in.png", "out.jpg"}).status, 0);
+    ExpectSameExtras(ExtrasOf(ReadImage(work / "out.jpg")), {});
+
+    // A JPEG's profile and density, to a JPEG; its pixels within a few
+    // levels of a smooth picture.
+    Image jpeg{64, 16, {}, {}, {}};
+    for (int i = 0; i < 64 * 16 * 3; ++i) jpeg.pixels.push_back(uint8_t(i / 3 % 64 * 4));
+    jpeg.extras.from = ImageFormat::Jpeg;
+    jpeg.extras.iccProfile.assign(profile.begin(), profile.end());
+    jpeg.extras.resolution = ImageResolution{1, 300, 150};
+    WriteImage(jpeg, work / "in.jpg");
+    ExpectSameExtras(ExtrasOf(ReadImage(work / "in.jpg")), jpeg.extras);
+    const Image decoded = ReadImage(work / "in.jpg");
+    ASSERT_EQ(decoded.pixels.size(), jpeg.pixels.size());
+    for (size_t i = 0; i < decoded.pixels.size(); ++i)
+        ASSERT_LE(std::abs(decoded.pixels[i] - jpeg.pixels[i]), 4) << i;
+    ASSERT_EQ(Host({"run", "ORMEL_04", "in.jpg", "out2.jpg"}).status, 0);
+    ExpectSameExtras(ExtrasOf(ReadImage(work / "out2.jpg")), jpeg.extras);
+    ASSERT_EQ(Host({"run", "ORMEL_04", "in.jpg", "out2.png"}).status, 0);
+    ExpectSameExtras(ExtrasOf(ReadImage(work / "out2.png")), {});
+}
+
+TEST_F(ImageExtrasTest, MaxPixelsRefusesALargerDeclaredSize) {
+    WriteFile(work / "in.ppm", "P6 3 2 255\n" + std::string(18, '\x10'));
+    const HostResult refused = Host({"run", "ORMEL_04", "in.ppm", "out.ppm", "--max-pixels", "5"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "ormel-host: in.ppm: 3 \u00D7 2 pixels exceed the budget of 5 (--max-pixels)\n");
+    EXPECT_FALSE(fs::exists(work / "out.ppm"));
+    EXPECT_EQ(Host({"run", "ORMEL_04", "in.ppm", "out.ppm", "--max-pixels", "6"}).status, 0);
+    for (const char* value : {"0", "-1", "many", "99999999999999999999"}) {
+        const HostResult bad = Host({"run", "ORMEL_04", "in.ppm", "out.ppm", "--max-pixels", value});
+        EXPECT_EQ(bad.status, 2) << value;
+        ExpectOneErrorLine(bad.err);
+    }
+}
+
+// OUT is replaced by a rename: a link there is replaced, never written
+// through, and the temporary beside it is gone.
+TEST_F(ImageExtrasTest, AnOutputThatIsALinkIsReplacedNotFollowed) {
+    WriteFile(work / "in.ppm", "P6 1 1 255\n\x10\x20\x30");
+    WriteFile(work / "victim.ppm", "keep");
+    fs::create_symlink("victim.ppm", work / "out.ppm");
+    ASSERT_EQ(Host({"run", "ORMEL_04", "in.ppm", "out.ppm"}).status, 0);
+    EXPECT_FALSE(fs::is_symlink(work / "out.ppm"));
+    EXPECT_EQ(ReadFile(work / "victim.ppm"), "keep");
+    EXPECT_EQ(FilesIn(work), (std::set<std::string>{"in.ppm", "out.ppm", "victim.ppm"}));
+}
+
+}  // namespace
