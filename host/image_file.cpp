@@ -1,7 +1,6 @@
 #include "host/image_file.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <new>
 #include <string>

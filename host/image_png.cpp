@@ -37,7 +37,7 @@ struct PngHeader {
 bool ReadPngHeader(png_structp png, png_infop info, std::FILE* file, PngHeader* header) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, file);
-    // Our own budget check follows; libpng's limits only stop it earlier.
+    // The pixel budget decides, not libpng's default of a million a side.
     png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
     png_read_info(png, info);
     header->width = png_get_image_width(png, info);

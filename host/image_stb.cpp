@@ -40,10 +40,11 @@ Image ReadWithStb(const ImageSource& source, const uint8_t* signature, size_t si
     if (bytes.size() > 0x7FFFFFFF) ImageFail(source.name, "a file of 2 GB or more");
     const int length = int(bytes.size());
     int width = 0, height = 0, channels = 0;
-    if (!stbi_info_from_memory(bytes.data(), length, &width, &height, &channels)) {
-        const char* reason = stbi_failure_reason();
-        ImageFail(source.name, std::string("cannot decode the ") + kind + " (" + (reason ? reason : "damaged") + ")");
-    }
+    // stb's failure reason can be left over from probing another format, so
+    // only running out of memory is told apart.
+    const std::string damaged = std::string("cannot decode the ") + kind + " (damaged or unsupported)";
+    if (!stbi_info_from_memory(bytes.data(), length, &width, &height, &channels))
+        ImageFail(source.name, damaged);
     Image image;
     const bool withAlpha = channels == 2 || channels == 4;
     AllocateImage(image, width, height, withAlpha, source);
@@ -53,7 +54,7 @@ Image ReadWithStb(const ImageSource& source, const uint8_t* signature, size_t si
     if (!decoded.data) {
         const char* reason = stbi_failure_reason();
         if (reason && std::strcmp(reason, "outofmem") == 0) throw ImageTooLarge(width, height);
-        ImageFail(source.name, std::string("cannot decode the ") + kind + " (" + (reason ? reason : "damaged") + ")");
+        ImageFail(source.name, damaged);
     }
     const size_t count = size_t(width) * size_t(height);
     for (size_t i = 0; i < count; ++i) {

@@ -357,4 +357,11 @@ TEST_F(ImageExtrasTest, AnOutputThatIsALinkIsReplacedNotFollowed) {
     EXPECT_EQ(FilesIn(work), (std::set<std::string>{"in.ppm", "out.ppm", "victim.ppm"}));
 }
 
+TEST_F(ImageExtrasTest, AFolderGivenAsTheScriptIsNamedInOneLine) {
+    fs::create_directory(work / "script");
+    const HostResult run = Host({"options", "ORMEL_04", "--script", "script"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "ormel-host: script: is a folder, not a script\n");
+}
+
 }  // namespace
