@@ -9,7 +9,7 @@
 #include "host/host_error.h"
 #include "host/image_codecs.h"
 #include "host/lower_case.h"
-#include "host/new_file.h"
+#include "host/system_calls.h"
 #include "host/whole_file.h"
 
 namespace fs = std::filesystem;
@@ -87,6 +87,8 @@ void AllocateImage(Image& image, int64_t width, int64_t height, bool withAlpha,
     const uint64_t count = uint64_t(width) * uint64_t(height);
     if (count > SIZE_MAX / 4) throw ImageTooLarge(width, height);
     try {
+        image.pixels.reserve(size_t(count) * 3);
+        AdviseLargePages(image.pixels.data(), size_t(count) * 3);
         image.pixels.resize(size_t(count) * 3);
         if (withAlpha) image.alpha.resize(size_t(count));
     } catch (const std::bad_alloc&) {

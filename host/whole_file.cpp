@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "host/host_error.h"
-#include "host/new_file.h"
+#include "host/system_calls.h"
 
 namespace fs = std::filesystem;
 

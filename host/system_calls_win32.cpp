@@ -2,7 +2,7 @@
 #include <io.h>
 #include <sys/stat.h>
 
-#include "host/new_file.h"
+#include "host/system_calls.h"
 
 std::FILE* OpenFileToRead(const std::filesystem::path& path) { return _wfopen(path.c_str(), L"rb"); }
 
@@ -15,3 +15,6 @@ std::FILE* CreateNewFile(const std::filesystem::path& path) {
     if (!file) _close(descriptor);
     return file;
 }
+
+// Windows grants large pages only to accounts with a privilege for them.
+void AdviseLargePages(void*, size_t) {}
