@@ -30,7 +30,9 @@ void WriteThroughNewFile(const fs::path& path, const std::string& what,
     for (uint64_t attempt = 0; attempt < 100 && !file; ++attempt) {
         std::string name(1, '.');
         name += path.filename().string();
-        name += "." + std::to_string((seed + attempt) % 1000000007) + ".partial";
+        name += '.';
+        name += std::to_string((seed + attempt) % 1000000007);
+        name += ".partial";
         partial = folder / name;
         errno = 0;
         file = CreateNewFile(partial);
