@@ -2,9 +2,12 @@
 // are thrown as HostError.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "host/image_file.h"
 
 int InfoCommand(const std::string& plugin);
 
@@ -29,6 +32,8 @@ struct RunArguments {
     bool failAlloc = false;
     // Escape reads as down from this poll on.
     std::optional<int> escapeAfter;
+    // Larger inputs are refused before their pixels are allocated.
+    int64_t maxPixels = kDefaultMaxPixels;
 };
 
 int RunCommand(const RunArguments& arguments);

@@ -3,11 +3,40 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
-enum class ImageFormat { Png, Bmp, Ppm };
+enum class ImageFormat { Png, Jpeg, Bmp, Ppm };
+
+// Physical resolution as PNG and JPEG state it: `unit` is the format's own
+// code (PNG: 1 metre; JPEG: 1 inch, 2 centimetre; 0 only an aspect ratio).
+struct ImageResolution {
+    uint8_t unit = 0;
+    uint32_t x = 0;
+    uint32_t y = 0;
+};
+
+// One PNG text chunk; `compression` as libpng codes it (tEXt, zTXt, iTXt).
+struct ImageText {
+    int compression = 0;
+    std::string key;
+    std::string text;
+    std::string language;
+    std::string translatedKey;
+};
+
+// What a file says beyond its pixels, carried to an output of the same type.
+struct ImageExtras {
+    std::optional<ImageFormat> from;
+    std::vector<uint8_t> iccProfile;
+    std::string iccName;
+    std::optional<ImageResolution> resolution;
+    std::vector<ImageText> texts;
+};
 
 struct Image {
     int32_t width = 0;
@@ -16,38 +45,52 @@ struct Image {
     std::vector<uint8_t> pixels;
     // One byte per pixel, or empty when the file had no alpha channel.
     std::vector<uint8_t> alpha;
+    ImageExtras extras;
+};
+
+// The largest image read unless --max-pixels says otherwise: 600 MB of
+// pixels, within reach of the 32-bit Windows host too.
+constexpr int64_t kDefaultMaxPixels = 200000000;
+
+// Rows done of all rows, as reading or writing goes on.
+using ImageProgress = std::function<void(int64_t done, int64_t total)>;
+
+struct ImageReadOptions {
+    int64_t maxPixels = kDefaultMaxPixels;
+    ImageProgress progress;
 };
 
 struct HostError;
 // "image too large for memory: W × H".
-HostError ImageTooLarge(int32_t width, int32_t height);
+HostError ImageTooLarge(int64_t width, int64_t height);
 
 // The format named by the file's extension (case-insensitive); throws
 // HostError for any other extension.
 ImageFormat ImageFormatOf(const std::filesystem::path& path);
 
-struct HostError;
-// "image too large for memory: W × H".
-HostError ImageTooLarge(int32_t width, int32_t height);
-
-// The format named "png", "bmp" or "ppm" (any case); throws HostError for
-// any other name.
+// The format named "png", "jpg", "jpeg", "bmp" or "ppm" (any case); throws
+// HostError for any other name.
 ImageFormat ImageFormatNamed(const std::string& name);
 
 // The extension of files of that format, such as ".png".
 const char* ImageExtension(ImageFormat format);
 
-// A PNG, BMP or binary PPM image from its file's bytes; greyscale becomes
-// blue = green = red. `name` names the source in errors. An image too large
-// for memory is a HostError too.
-Image DecodeImage(const std::vector<uint8_t>& bytes, ImageFormat format, const std::string& name);
+// An image of that format from an open stream; greyscale becomes blue =
+// green = red. `name` names the source in errors, which are HostErrors of
+// one line: "NAME: reason". Notes about the reading (16-bit samples reduced)
+// go to standard error.
+Image ReadImageFrom(std::FILE* file, ImageFormat format, const std::string& name,
+                    const ImageReadOptions& options = {});
 
 // Reads an image file of the type its extension names.
-Image ReadImage(const std::filesystem::path& path);
+Image ReadImage(const std::filesystem::path& path, const ImageReadOptions& options = {});
 
-// The file's bytes; PPM drops the alpha channel.
-std::vector<uint8_t> EncodeImage(const Image& image, ImageFormat format);
+// Writes the image to an open stream; PPM and JPEG drop the alpha channel.
+// Throws HostError "NAME: reason".
+void WriteImageTo(std::FILE* file, const Image& image, ImageFormat format, const std::string& name,
+                  const ImageProgress& progress = {});
 
-// Writes through a temporary file beside `path` and renames it into place, so
-// that a failure leaves no partial file.
-void WriteImage(const Image& image, const std::filesystem::path& path);
+// Writes through a new temporary file beside `path` and renames it into
+// place, so that a failure leaves no partial file.
+void WriteImage(const Image& image, const std::filesystem::path& path,
+                const ImageProgress& progress = {});

@@ -1,5 +1,7 @@
 // ormel-host: the command line. Parses a command and hands it to its
 // implementation; exit status 2 for usage and file errors.
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -26,8 +28,8 @@ const CommandUsage kCommands[] = {
     {"info", "ormel-host info PLUGIN"},
     {"list", "ormel-host list [DIR]"},
     {"run", "ormel-host run PLUGIN IN OUT [--settings-dir DIR] [--set FIELD=VALUE]... "
-            "[--format png|bmp|ppm] [--trace FILE] [--fail-alloc] [--escape-after N]"},
-    {"run", "ormel-host run PLUGIN IN... --out-dir DIR [--format png|bmp|ppm] [the options above]"},
+            "[--format png|jpg|bmp|ppm] [--max-pixels N] [--trace FILE] [--fail-alloc] [--escape-after N]"},
+    {"run", "ormel-host run PLUGIN IN... --out-dir DIR [--format png|jpg|bmp|ppm] [the options above]"},
     {"options", "ormel-host options PLUGIN [--settings-dir DIR] [--script FILE]"},
     {"settings", "ormel-host settings PLUGIN [--settings-dir DIR] [FIELD=VALUE]..."},
     {"help", "ormel-host help [COMMAND] | --help | -h | --version"},
@@ -54,12 +56,13 @@ struct UsageError : HostError {
     using HostError::HostError;
 };
 
-int PositiveNumber(const std::string& text, const std::string& option) {
+int64_t PositiveNumber(const std::string& text, const std::string& option, int64_t most) {
     char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || value < 1 || value > 0x7FFFFFFF)
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno || value < 1 || value > most)
         throw UsageError(option + " needs a whole number of at least 1, not \"" + text + "\"");
-    return int(value);
+    return value;
 }
 
 // A command's words: its positional arguments and its --options, each of
@@ -105,7 +108,8 @@ std::vector<std::string> ValuesOf(const CommandWords& split, const std::string& 
 
 RunArguments ParseRun(const std::vector<std::string>& words) {
     const CommandWords split = SplitWords(
-        words, {"--settings-dir", "--set", "--out-dir", "--format", "--trace", "--escape-after"},
+        words, {"--settings-dir", "--set", "--out-dir", "--format", "--trace", "--escape-after",
+                "--max-pixels"},
         {"--fail-alloc"});
     RunArguments arguments;
     arguments.outDir = ValueOf(split, "--out-dir");
@@ -124,7 +128,9 @@ RunArguments ParseRun(const std::vector<std::string>& words) {
     arguments.traceFile = ValueOf(split, "--trace");
     arguments.failAlloc = split.flags.count("--fail-alloc") != 0;
     if (const auto escapeAfter = ValueOf(split, "--escape-after"))
-        arguments.escapeAfter = PositiveNumber(*escapeAfter, "--escape-after");
+        arguments.escapeAfter = int(PositiveNumber(*escapeAfter, "--escape-after", 0x7FFFFFFF));
+    if (const auto maxPixels = ValueOf(split, "--max-pixels"))
+        arguments.maxPixels = PositiveNumber(*maxPixels, "--max-pixels", INT64_C(1) << 40);
     const bool standardStreams = arguments.inputs[0] == "-" || arguments.output == "-";
     if (standardStreams && !arguments.format)
         throw UsageError("\"-\" for standard input or output needs --format");

@@ -16,6 +16,8 @@
 namespace fs = std::filesystem;
 
 static std::string ReadScript(const std::string& path) {
+    std::error_code error;
+    if (fs::is_directory(path, error)) throw HostError(path + ": is a folder, not a script");
     std::ifstream file(path, std::ios::binary);
     if (!file) throw HostError(path + ": cannot read the script");
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};

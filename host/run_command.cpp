@@ -29,7 +29,9 @@ struct RunState {
     // Null when no trace was asked for.
     std::FILE* trace;
     bool showProgress;
+    // -1 when no bar is shown.
     int shownPercent;
+    const char* shownStage;
 };
 
 RunState* CurrentRun = nullptr;
@@ -78,25 +80,30 @@ int32_t ORMEL_CDECL PutRow(int32_t row, int32_t first, int32_t last, void* buffe
 
 constexpr int kBarWidth = 40;
 
-void ShowProgress(RunState& run, WPARAM state, LPARAM percent) {
-    if (state == kProgressDone) {
-        if (run.shownPercent >= 0) std::fprintf(stderr, "\r%*s\r", kBarWidth + 8, "");
-        run.shownPercent = -1;
-        return;
-    }
-    const int shown = int(std::clamp<LPARAM>(percent, 0, 100));
-    if (shown == run.shownPercent) return;
+// "STAGE [####    ]  40%", redrawn when the percentage or the stage changes.
+void ShowProgress(RunState& run, const char* stage, int percent) {
+    const int shown = std::clamp(percent, 0, 100);
+    if (shown == run.shownPercent && stage == run.shownStage) return;
     run.shownPercent = shown;
+    run.shownStage = stage;
     const int filled = shown * kBarWidth / 100;
-    std::fprintf(stderr, "\r[%s%*s] %3d%%", std::string(size_t(filled), '#').c_str(),
+    std::fprintf(stderr, "\r%-7s [%s%*s] %3d%%", stage, std::string(size_t(filled), '#').c_str(),
                  kBarWidth - filled, "", shown);
+}
+
+void ClearProgress(RunState& run) {
+    if (run.shownPercent >= 0) std::fprintf(stderr, "\r%*s\r", kBarWidth + 16, "");
+    run.shownPercent = -1;
+    run.shownStage = nullptr;
 }
 
 void OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != kProgressMessage) return;
     if (CurrentRun->trace)
         std::fprintf(CurrentRun->trace, "progress %d %d\n", int(int32_t(wParam)), int(int32_t(lParam)));
-    if (CurrentRun->showProgress) ShowProgress(*CurrentRun, wParam, lParam);
+    if (!CurrentRun->showProgress) return;
+    if (wParam == kProgressDone) ClearProgress(*CurrentRun);
+    else ShowProgress(*CurrentRun, "filter", int(std::clamp<LPARAM>(lParam, 0, 100)));
 }
 
 std::FILE* OpenTrace(const std::optional<std::string>& traceFile) {
@@ -148,32 +155,35 @@ void PrepareRunSettings(RunSettings& settings, const RunArguments& arguments,
     SaveRecord(record.bytes, settings.temporary / layout.settingsFileName);
 }
 
+// Whatever ends the work on one file leaves no bar behind for the next
+// line, an error's included.
+struct BarCleared {
+    RunState& run;
+    ~BarCleared() { ClearProgress(run); }
+};
+
+// The bar on a terminal while a file is read or written, as for the filter.
+ImageProgress FileProgress(RunState& run, const char* stage) {
+    if (!run.showProgress) return {};
+    return [&run, stage](int64_t done, int64_t total) {
+        ShowProgress(run, stage, int(done * 100 / std::max<int64_t>(total, 1)));
+    };
+}
+
 // The run's files: standard input and output stand for "-".
-Image ReadInput(const std::string& input, const std::optional<ImageFormat>& format) {
-    if (input != "-") return ReadImage(input);
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    if (std::ferror(stdin)) throw HostError("cannot read standard input");
-    return DecodeImage(bytes, *format, "standard input");
+Image ReadInput(const std::string& input, const std::optional<ImageFormat>& format,
+                const ImageReadOptions& options) {
+    if (input != "-") return ReadImage(input, options);
+    return ReadImageFrom(stdin, *format, "standard input", options);
 }
 
 void WriteOutput(const Image& image, const std::string& output,
-                 const std::optional<ImageFormat>& format) {
-    std::vector<uint8_t> encoded;
-    try {
-        encoded = EncodeImage(image, output == "-" ? *format : ImageFormatOf(output));
-    } catch (const std::bad_alloc&) {
-        throw ImageTooLarge(image.width, image.height);
-    }
+                 const std::optional<ImageFormat>& format, const ImageProgress& progress) {
     if (output != "-") {
-        WriteWholeFile(output, encoded, "cannot write");
+        WriteImage(image, output, progress);
         return;
     }
-    if (std::fwrite(encoded.data(), 1, encoded.size(), stdout) != encoded.size() ||
-        std::fflush(stdout) != 0)
-        throw HostError("cannot write the image to standard output");
+    WriteImageTo(stdout, image, *format, "standard output", progress);
 }
 
 // Each input with its output: OUT, or the input's name inside the output
@@ -217,8 +227,10 @@ int RunCommand(const RunArguments& arguments) {
     if (arguments.escapeAfter) backend::EscapeDownFromCall(plugin.module.get(), *arguments.escapeAfter);
     std::FILE* trace = OpenTrace(arguments.traceFile);
     for (const auto& [input, output] : files) {
-        Image image = ReadInput(input, format);
-        RunState run{&image, trace, backend::StderrIsTerminal(), -1};
+        Image image;
+        RunState run{&image, trace, backend::StderrIsTerminal(), -1, nullptr};
+        const BarCleared cleared{run};
+        image = ReadInput(input, format, {arguments.maxPixels, FileProgress(run, "read")});
         CurrentRun = &run;
         const ImageExtent extent{image.width, image.height};
         RowProc putRow = PutRow;
@@ -226,7 +238,6 @@ int RunCommand(const RunArguments& arguments) {
         HWND window = backend::CreateHostWindow(OnMessage);
         const int32_t result = plugin.proc(window, &extent, &putRow, &getRow, settings.folder.c_str());
         backend::DestroyHostWindow(window);
-        if (run.showProgress) ShowProgress(run, kProgressDone, 0);
         CurrentRun = nullptr;
         if (trace) std::fprintf(trace, "result %d\n", int(result));
 
@@ -236,7 +247,7 @@ int RunCommand(const RunArguments& arguments) {
                          plugin.path.string().c_str(), input.c_str(), int(result));
             return 3;
         }
-        WriteOutput(image, output, format);
+        WriteOutput(image, output, format, FileProgress(run, "write"));
     }
     CloseTrace(trace, arguments.traceFile.value_or(""));
     return 0;

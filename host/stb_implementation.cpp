@@ -1,6 +1,7 @@
-// The image codecs of stb, compiled once for the host and its tools.
+// The image codecs of stb, compiled once for the Windows host and the tests.
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
 #define STBI_ONLY_BMP
 #define STBI_ONLY_PNM
 #include <stb_image.h>

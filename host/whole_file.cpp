@@ -1,41 +1,73 @@
 #include "host/whole_file.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <fstream>
+#include <cstring>
 #include <system_error>
 
 #include "host/host_error.h"
+#include "host/system_calls.h"
 
 namespace fs = std::filesystem;
 
-void WriteWholeFile(const fs::path& path, const std::vector<uint8_t>& bytes, const std::string& what) {
-    fs::path partial = path;
-    partial += ".partial";
-    std::error_code error;
-    {
-        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        if (file) file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (file) file.close();
-        if (!file) {
-            fs::remove(partial, error);
-            throw HostError(path.string() + ": " + what);
-        }
+// The clock and an address make names that other processes are unlikely to
+// hold; exclusive creation tells when one does.
+static uint64_t NameSeed() {
+    const int marker = 0;
+    return uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+           uint64_t(reinterpret_cast<uintptr_t>(&marker));
+}
+
+static std::string Reason(int error) { return error ? std::string(" (") + std::strerror(error) + ")" : ""; }
+
+void WriteThroughNewFile(const fs::path& path, const std::string& what,
+                         const std::function<void(std::FILE*)>& write) {
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const uint64_t seed = NameSeed();
+    fs::path partial;
+    std::FILE* file = nullptr;
+    for (uint64_t attempt = 0; attempt < 100 && !file; ++attempt) {
+        std::string name(1, '.');
+        name += path.filename().string();
+        name += '.';
+        name += std::to_string((seed + attempt) % 1000000007);
+        name += ".partial";
+        partial = folder / name;
+        errno = 0;
+        file = CreateNewFile(partial);
+        if (!file && errno != EEXIST) throw HostError(path.string() + ": " + what + Reason(errno));
     }
-    fs::rename(partial, path, error);
-    if (error) {
-        const std::string reason = error.message();
-        fs::remove(partial, error);
-        throw HostError(path.string() + ": " + what + " (" + reason + ")");
+    if (!file) throw HostError(path.string() + ": " + what + " (no free temporary name)");
+
+    std::error_code ignored;
+    try {
+        write(file);
+        errno = 0;
+        const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
+        const int flushError = errno;
+        const bool closed = std::fclose(file) == 0;
+        file = nullptr;
+        if (!flushed || !closed) throw HostError(path.string() + ": " + what + Reason(flushError ? flushError : errno));
+        std::error_code error;
+        fs::rename(partial, path, error);
+        if (error) throw HostError(path.string() + ": " + what + " (" + error.message() + ")");
+    } catch (...) {
+        // Closed first: Windows deletes no file that is still open.
+        if (file) std::fclose(file);
+        fs::remove(partial, ignored);
+        throw;
     }
 }
 
+void WriteWholeFile(const fs::path& path, const std::vector<uint8_t>& bytes, const std::string& what) {
+    WriteThroughNewFile(path, what, [&](std::FILE* file) {
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+    });
+}
+
 fs::path CreateTemporaryFolder() {
-    // The clock and an address make names that other processes are unlikely
-    // to hold; create_directory tells when one does.
-    const int marker = 0;
-    const uint64_t seed = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                          uint64_t(reinterpret_cast<uintptr_t>(&marker));
+    const uint64_t seed = NameSeed();
     const fs::path base = fs::temp_directory_path();
     for (uint64_t attempt = 0; attempt < 100; ++attempt) {
         const fs::path folder = base / ("ormel-host-" + std::to_string((seed + attempt) % 1000000007));

@@ -1,16 +1,24 @@
-// Files that the host writes whole: a temporary file beside the target is
+// Files that the host writes whole: a new temporary file beside the target is
 // written first and then renamed over it.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
-// Throws HostError "PATH: WHAT (reason)" when the file cannot be written;
-// the former file, if any, is then left as it was and no temporary remains.
+// Creates a temporary file of a new name in `path`'s folder (never opening
+// an existing file or link), hands it to `write`, flushes and closes it and
+// renames it over `path`. On any failure, a HostError from `write` or
+// "PATH: WHAT (reason)", the temporary is closed and deleted and the former
+// file, if any, is left as it was.
+void WriteThroughNewFile(const std::filesystem::path& path, const std::string& what,
+                         const std::function<void(std::FILE*)>& write);
+
 void WriteWholeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
-                 const std::string& what);
+                    const std::string& what);
 
 // A new empty folder of this process's own in the system's temporary folder.
 std::filesystem::path CreateTemporaryFolder();

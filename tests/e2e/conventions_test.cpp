@@ -176,19 +176,19 @@ TEST_F(ConventionsTest, StandardInputAndOutputCarryImagesOfTheNamedFormat) {
     }
 }
 
-// The address space of the host held to 600 MB: a picture that needs more
+// The address space of the host held to 400 MB: a picture that needs more
 // is one line, and no output.
 TEST_F(ConventionsTest, ImageTooLargeForMemoryIsOneLineAndNoOutput) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
 #else
-    for (const char* size : {"20000 20000", "9000 9000"}) {
+    for (const char* size : {"14000 14000"}) {
         SCOPED_TRACE(size);
         WriteFile(work / "large.ppm", std::string("P6\n") + size + "\n255\n" + std::string(3000, '\x55'));
         rlimit original{};
         getrlimit(RLIMIT_AS, &original);
         rlimit limited = original;
-        limited.rlim_cur = 600u << 20;
+        limited.rlim_cur = 400u << 20;
         setrlimit(RLIMIT_AS, &limited);
         const HostResult run = Host({"run", "ORMEL_01", "large.ppm", "out.ppm"});
         setrlimit(RLIMIT_AS, &original);

@@ -79,10 +79,10 @@ check_case() {
         fi
     done
     if [[ -z $problem && $saved != none ]]; then
-        "$native_bin/ormel-host" run "$plugin" sample.png native.png --settings-dir native.settings/
-        wine "$win32_bin/ormel-host.exe" run "$plugin" sample.png wine.png \
+        "$native_bin/ormel-host" run "$plugin" sample.png native.bmp --settings-dir native.settings/
+        wine "$win32_bin/ormel-host.exe" run "$plugin" sample.png wine.bmp \
             --settings-dir wine.settings/ < /dev/null
-        cmp -s native.png wine.png || problem+=" the saved settings run to other bytes under Wine;"
+        cmp -s native.bmp wine.bmp || problem+=" the saved settings run to other bytes under Wine;"
     fi
     if [[ -n $problem ]]; then
         failures+=("$name ($language):$problem")

@@ -125,7 +125,7 @@ protected:
     HostResult Host(const std::vector<std::string>& arguments,
                     std::vector<std::string> environment = {"LANG=C"},
                     const fs::path& standardInput = "/dev/null") {
-        std::vector<std::string> words = {ORMEL_HOST};
+        std::vector<std::string> words = hostCommand;
         words.insert(words.end(), arguments.begin(), arguments.end());
         environment.push_back("HOME=" + (root / "home").string());
         std::vector<char*> argv, envp;
@@ -143,7 +143,7 @@ protected:
         posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, ORMEL_HOST, &actions, nullptr, argv.data(), envp.data());
+        const int spawned = posix_spawnp(&pid, words[0].c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) return {-1, "", "spawn failed"};
         int status = 0;
@@ -153,6 +153,9 @@ protected:
 
     fs::path root;
     fs::path work;
+    // The program and its first words: the native host, or Wine and the
+    // Windows one.
+    std::vector<std::string> hostCommand = {ORMEL_HOST};
 };
 
 // One line on stderr that says who speaks.

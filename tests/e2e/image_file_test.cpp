@@ -103,7 +103,7 @@ TEST_F(ImageFileTest, WriteReplacesAWholeFileOrLeavesNothing) {
     EXPECT_EQ(ReadImage(folder / "out.png").pixels, kBgr);
 
     EXPECT_THROW(WriteImage(image, folder / "missing" / "out.png"), HostError);
-    EXPECT_THROW(WriteImage(image, folder / "out.jpg"), HostError);
+    EXPECT_THROW(WriteImage(image, folder / "out.gif"), HostError);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
@@ -112,7 +112,8 @@ TEST(ImageFormatOf, ExtensionNamesTheFormatInAnyCase) {
     EXPECT_EQ(ImageFormatOf("dir.x/A.PnG"), ImageFormat::Png);
     EXPECT_EQ(ImageFormatOf("a.BMP"), ImageFormat::Bmp);
     EXPECT_EQ(ImageFormatOf("a.ppm"), ImageFormat::Ppm);
-    for (const char* name : {"a.jpg", "a", "png", "a.png.txt"})
+    EXPECT_EQ(ImageFormatOf("a.JPEG"), ImageFormat::Jpeg);
+    for (const char* name : {"a.gif", "a", "png", "a.png.txt"})
         EXPECT_THROW(ImageFormatOf(name), HostError) << name;
 }
 

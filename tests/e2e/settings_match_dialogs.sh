@@ -67,7 +67,7 @@ for entry in "${cases[@]}"; do
     tr ';' '\n' <<< "$actions" > case.script
     read -ra words <<< "$assignments"
     problem=
-    rm -rf ./*.settings ./*.out.png
+    rm -rf ./*.settings ./*.out.bmp
     for side in native wine; do
         for kind in settings dialog once; do
             mkdir "$side.$kind.settings"
@@ -81,19 +81,19 @@ for entry in "${cases[@]}"; do
             problem+=" $side: settings and the dialog saved other bytes;"
         sets=()
         for word in "${words[@]}"; do sets+=(--set "$word"); done
-        host "$side" run "$plugin" sample.png "$side.once.out.png" --settings-dir "$side.once.settings" \
+        host "$side" run "$plugin" sample.png "$side.once.out.bmp" --settings-dir "$side.once.settings" \
             "${sets[@]}" || problem+=" $side run --set failed;"
         [[ -z $given ]] || [[ $(od -An -tx1 "$side.once.settings/$file" | tr -d ' \n') == "$given" ]] ||
             problem+=" $side run --set changed the file;"
         for kind in settings dialog; do
-            host "$side" run "$plugin" sample.png "$side.$kind.out.png" --settings-dir "$side.$kind.settings" ||
+            host "$side" run "$plugin" sample.png "$side.$kind.out.bmp" --settings-dir "$side.$kind.settings" ||
                 problem+=" $side run on the $kind file failed;"
         done
     done
     cmp -s native.settings.settings/$file wine.settings.settings/$file ||
         problem+=" settings wrote other bytes under Wine;"
     for output in native.dialog native.once wine.settings wine.dialog wine.once; do
-        cmp -s native.settings.out.png "$output.out.png" || problem+=" $output ran to other bytes;"
+        cmp -s native.settings.out.bmp "$output.out.bmp" || problem+=" $output ran to other bytes;"
     done
     if [[ -n $problem ]]; then
         failures+=("$plugin $assignments:$problem")

@@ -32,10 +32,12 @@ rm -rf "$work"
 mkdir -p "$work/settings"
 cd "$work"
 
-# The sample picture, at its default size and at an odd one.
+# The sample picture, at its default size and at an odd one; the builds'
+# PNG encoders differ (libpng, stb), BMP is the host's own on both.
 "$native_bin/ormel-sample" sample.png
-wine "$win32_bin/ormel-sample.exe" sample.wine.png
-same sample.png sample.wine.png "ormel-sample writes other bytes under Wine"
+"$native_bin/ormel-sample" sample.bmp
+wine "$win32_bin/ormel-sample.exe" sample.wine.bmp
+same sample.bmp sample.wine.bmp "ormel-sample writes other bytes under Wine"
 "$native_bin/ormel-sample" odd.ppm 37 23
 wine "$win32_bin/ormel-sample.exe" odd.wine.ppm 37 23
 same odd.ppm odd.wine.ppm "ormel-sample writes other bytes under Wine at 37 x 23"
@@ -58,8 +60,8 @@ run_both() {
     same "native.$output.trace" "wine.$output.trace" "$plugin $*: the trace of $input -> $output differs under Wine"
 }
 while IFS=$'\t' read -r plugin _; do
-    run_both "$plugin" sample.png "$plugin.png"
-    run_both "$plugin" sample.png "$plugin.escape.png" --escape-after 2
+    run_both "$plugin" sample.png "$plugin.bmp"
+    run_both "$plugin" sample.png "$plugin.escape.bmp" --escape-after 2
 done < list.native
 run_both ORMEL_01 odd.ppm odd.bmp
 run_both ORMEL_01 odd.ppm odd.ppm
@@ -72,16 +74,16 @@ for record in \
     "05000000090000000300000001000000010000000100000001000000b4ff9600${grey16}02000000" \
     "08000000fbffffff0000000001000000010000000100000001000000b4ff9600${grey16}00000000"; do
     printf '%b' "$(sed 's/../\\x&/g' <<< "$record")" > settings/ormel_10.dat
-    run_both ORMEL_10 sample.png "ORMEL_10.scale${record:16:2}.png"
+    run_both ORMEL_10 sample.png "ORMEL_10.scale${record:16:2}.bmp"
 done
 rm settings/ormel_10.dat
-same sample.png native.ORMEL_10.scale00.png "ORMEL_10 with a scale of 0 changes the picture"
+same sample.bmp native.ORMEL_10.scale00.bmp "ORMEL_10 with a scale of 0 changes the picture"
 # Records that only a damaged file holds: Burn's level far beyond 11, and
 # Hi-Light's strengths above 12 and far below 0.
 printf '\xff\xff\xff\x7f\x44\x33\x22\x11' > settings/ormel_03.dat
-run_both ORMEL_03 sample.png ORMEL_03.damaged.png
+run_both ORMEL_03 sample.png ORMEL_03.damaged.bmp
 printf '\x0d\x00\x00\x00\x00\x00\x00\x80\xfb\xff\xff\xff' > settings/ormel_02.dat
-run_both ORMEL_02 sample.png ORMEL_02.damaged.png
+run_both ORMEL_02 sample.png ORMEL_02.damaged.bmp
 rm settings/ormel_03.dat settings/ormel_02.dat
 
 # Titles in the resource language, as the bytes of its ANSI code page.

@@ -1,0 +1,46 @@
+// What the readers and writers of each format share, and each format's pair.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "host/image_file.h"
+
+// The file being read and what the reading may take.
+struct ImageSource {
+    std::FILE* file;
+    const std::string& name;
+    const ImageReadOptions& options;
+};
+
+// Throws HostError "NAME: reason", with any control byte of the reason
+// (a chunk name from a damaged file) shown as \xNN.
+[[noreturn]] void ImageFail(const std::string& name, const std::string& reason);
+
+// "ormel-host: NAME: note" on standard error; the reading goes on.
+void ImageNotice(const std::string& name, const std::string& note);
+
+// Sizes the image's rows (and alpha) for width x height, refusing an empty
+// image or one beyond the pixel budget before anything is allocated.
+void AllocateImage(Image& image, int64_t width, int64_t height, bool withAlpha,
+                   const ImageSource& source);
+
+// Rows done so far, when progress is wanted.
+inline void ReportRows(const ImageProgress& progress, int64_t done, int64_t total) {
+    if (progress) progress(done, total);
+}
+
+Image ReadPpm(const ImageSource& source);
+void WritePpm(std::FILE* file, const Image& image, const ImageProgress& progress);
+
+Image ReadBmp(const ImageSource& source);
+void WriteBmp(std::FILE* file, const Image& image, const ImageProgress& progress);
+
+// Through libpng and libjpeg natively, stb on Windows. Writers throw
+// HostError with the reason alone; the caller names the file.
+Image ReadPng(const ImageSource& source);
+void WritePng(std::FILE* file, const Image& image, const ImageProgress& progress);
+
+Image ReadJpeg(const ImageSource& source);
+void WriteJpeg(std::FILE* file, const Image& image, const ImageProgress& progress);

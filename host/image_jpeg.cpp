@@ -1,0 +1,158 @@
+// JPEG through libjpeg-turbo: rows decoded straight into the host's rows in
+// blue, green, red order and encoded from them; the ICC profile and the
+// resolution of a JPEG input are kept for a JPEG output. libjpeg reports
+// errors by the error manager, which longjmps back here.
+// jpeglib.h needs size_t and FILE declared first.
+#include <cstddef>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/host_error.h"
+#include "host/image_codecs.h"
+
+namespace {
+
+// The quality of every JPEG written.
+constexpr int kQuality = 92;
+
+struct JpegErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void OnJpegError(j_common_ptr common) {
+    auto* errors = reinterpret_cast<JpegErrors*>(common->err);
+    common->err->format_message(common, errors->message);
+    std::longjmp(errors->jump, 1);
+}
+
+// Quiet about warnings (a few corrupt bytes still decode).
+void OnJpegMessage(j_common_ptr, int) {}
+
+struct JpegHeader {
+    JDIMENSION width, height;
+    bool cmyk;
+};
+
+bool ReadJpegHeader(jpeg_decompress_struct* jpeg, JpegErrors* errors, std::FILE* file, JpegHeader* header) {
+    if (setjmp(errors->jump)) return false;
+    jpeg_create_decompress(jpeg);
+    jpeg_stdio_src(jpeg, file);
+    jpeg_save_markers(jpeg, JPEG_APP0 + 2, 0xFFFF);
+    jpeg_read_header(jpeg, TRUE);
+    header->width = jpeg->image_width;
+    header->height = jpeg->image_height;
+    header->cmyk = jpeg->jpeg_color_space == JCS_CMYK || jpeg->jpeg_color_space == JCS_YCCK;
+    return true;
+}
+
+bool ReadJpegRows(jpeg_decompress_struct* jpeg, JpegErrors* errors, uint8_t* pixels,
+                  const ImageProgress* progress) {
+    if (setjmp(errors->jump)) return false;
+    jpeg->out_color_space = JCS_EXT_BGR;
+    jpeg_start_decompress(jpeg);
+    const size_t rowBytes = size_t(jpeg->output_width) * 3;
+    while (jpeg->output_scanline < jpeg->output_height) {
+        JSAMPROW row = pixels + size_t(jpeg->output_scanline) * rowBytes;
+        jpeg_read_scanlines(jpeg, &row, 1);
+        ReportRows(*progress, jpeg->output_scanline, jpeg->output_height);
+    }
+    jpeg_finish_decompress(jpeg);
+    return true;
+}
+
+void KeepProfile(jpeg_decompress_struct* jpeg, JpegErrors* errors, ImageExtras* extras) {
+    if (setjmp(errors->jump)) return;
+    JOCTET* profile = nullptr;
+    unsigned int length = 0;
+    if (jpeg_read_icc_profile(jpeg, &profile, &length)) {
+        extras->iccProfile.assign(profile, profile + length);
+        std::free(profile);
+    }
+}
+
+}  // namespace
+
+Image ReadJpeg(const ImageSource& source) {
+    JpegErrors errors{};
+    jpeg_decompress_struct jpeg{};
+    jpeg.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = OnJpegError;
+    errors.manager.emit_message = OnJpegMessage;
+    struct Destroyed {
+        jpeg_decompress_struct* jpeg;
+        ~Destroyed() { jpeg_destroy_decompress(jpeg); }
+    } destroyed{&jpeg};
+
+    JpegHeader header{};
+    if (!ReadJpegHeader(&jpeg, &errors, source.file, &header))
+        ImageFail(source.name, std::string("cannot decode the JPEG (") + errors.message + ")");
+    if (header.cmyk) ImageFail(source.name, "a CMYK JPEG (only grey and colour ones are read)");
+    Image image;
+    AllocateImage(image, header.width, header.height, false, source);
+    KeepProfile(&jpeg, &errors, &image.extras);
+    // Only a physical resolution: unit 0 states an aspect ratio, 1:1 in
+    // every file that says nothing.
+    if (jpeg.saw_JFIF_marker && jpeg.density_unit != 0 && jpeg.X_density && jpeg.Y_density)
+        image.extras.resolution = ImageResolution{jpeg.density_unit, jpeg.X_density, jpeg.Y_density};
+    if (!ReadJpegRows(&jpeg, &errors, image.pixels.data(), &source.options.progress))
+        ImageFail(source.name, std::string("cannot decode the JPEG (") + errors.message + ")");
+    return image;
+}
+
+namespace {
+
+bool WriteJpegRows(jpeg_compress_struct* jpeg, JpegErrors* errors, std::FILE* file, const Image* image,
+                   const ImageProgress* progress) {
+    if (setjmp(errors->jump)) return false;
+    jpeg_create_compress(jpeg);
+    jpeg_stdio_dest(jpeg, file);
+    jpeg->image_width = JDIMENSION(image->width);
+    jpeg->image_height = JDIMENSION(image->height);
+    jpeg->input_components = 3;
+    jpeg->in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(jpeg);
+    jpeg_set_quality(jpeg, kQuality, TRUE);
+    const ImageExtras& extras = image->extras;
+    const bool carried = extras.from == ImageFormat::Jpeg;
+    if (carried && extras.resolution) {
+        jpeg->density_unit = extras.resolution->unit;
+        jpeg->X_density = UINT16(extras.resolution->x);
+        jpeg->Y_density = UINT16(extras.resolution->y);
+    }
+    jpeg_start_compress(jpeg, TRUE);
+    if (carried && !extras.iccProfile.empty())
+        jpeg_write_icc_profile(jpeg, extras.iccProfile.data(), unsigned(extras.iccProfile.size()));
+    const size_t rowBytes = size_t(image->width) * 3;
+    while (jpeg->next_scanline < jpeg->image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(image->pixels.data() + size_t(jpeg->next_scanline) * rowBytes);
+        jpeg_write_scanlines(jpeg, &row, 1);
+        ReportRows(*progress, jpeg->next_scanline, image->height);
+    }
+    jpeg_finish_compress(jpeg);
+    return true;
+}
+
+}  // namespace
+
+void WriteJpeg(std::FILE* file, const Image& image, const ImageProgress& progress) {
+    if (image.width > JPEG_MAX_DIMENSION || image.height > JPEG_MAX_DIMENSION)
+        throw HostError("too large for a JPEG file (at most " + std::to_string(JPEG_MAX_DIMENSION) +
+                        " pixels a side)");
+    JpegErrors errors{};
+    jpeg_compress_struct jpeg{};
+    jpeg.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = OnJpegError;
+    errors.manager.emit_message = OnJpegMessage;
+    const bool written = WriteJpegRows(&jpeg, &errors, file, &image, &progress);
+    jpeg_destroy_compress(&jpeg);
+    if (!written) throw HostError(std::string("cannot encode the JPEG (") + errors.message + ")");
+}

@@ -1,0 +1,260 @@
+// PNG through libpng: rows decoded straight into the host's rows (blue first,
+// grey and palettes expanded), ICC profile, physical resolution and text
+// chunks kept for a PNG output. libpng reports errors by longjmp, so each
+// protected step keeps only plain values in its frame.
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/host_error.h"
+#include "host/image_codecs.h"
+
+namespace {
+
+// libpng's message of the failure, kept until the caller throws.
+struct PngFailure {
+    char message[256];
+};
+
+void OnPngError(png_structp png, png_const_charp message) {
+    auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
+    std::snprintf(failure->message, sizeof failure->message, "%s", message ? message : "unknown error");
+    std::longjmp(png_jmpbuf(png), 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// What the reading learns from the header.
+struct PngHeader {
+    png_uint_32 width, height;
+    int bitDepth, colourType, passes;
+    bool alpha;
+};
+
+bool ReadPngHeader(png_structp png, png_infop info, std::FILE* file, PngHeader* header) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_init_io(png, file);
+    // The pixel budget decides, not libpng's default of a million a side.
+    png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+    png_read_info(png, info);
+    header->width = png_get_image_width(png, info);
+    header->height = png_get_image_height(png, info);
+    header->bitDepth = png_get_bit_depth(png, info);
+    header->colourType = png_get_color_type(png, info);
+    header->alpha = (header->colourType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    header->passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    return true;
+}
+
+// Rows of the decoded form (3 or 4 bytes a pixel) into `rows`, a whole image
+// of pointers; the caller splits off alpha.
+bool ReadPngRows(png_structp png, png_infop end, png_bytepp rows, png_uint_32 height, int passes,
+                 void (*rowsDone)(void*, png_uint_32), void* context) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, rows[y], nullptr);
+            if (pass == passes - 1) rowsDone(context, y + 1);
+        }
+    png_read_end(png, end);
+    return true;
+}
+
+void KeepChunks(png_structp png, png_infop info, ImageExtras& extras) {
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 length = 0;
+    if (png_get_iCCP(png, info, &name, &compression, &profile, &length)) {
+        extras.iccName = name;
+        extras.iccProfile.assign(profile, profile + length);
+    }
+    png_uint_32 x = 0, y = 0;
+    int unit = 0;
+    if (png_get_pHYs(png, info, &x, &y, &unit)) extras.resolution = ImageResolution{uint8_t(unit), x, y};
+    png_textp texts = nullptr;
+    const int count = png_get_text(png, info, &texts, nullptr);
+    for (int i = 0; i < count; ++i) {
+        const png_text& text = texts[i];
+        ImageText kept{text.compression, text.key, std::string(text.text ? text.text : "",
+                       text.compression > 0 ? text.itxt_length : text.text_length), "", ""};
+        if (text.lang) kept.language = text.lang;
+        if (text.lang_key) kept.translatedKey = text.lang_key;
+        extras.texts.push_back(std::move(kept));
+    }
+}
+
+struct RowProgress {
+    const ImageProgress* progress;
+    png_uint_32 height;
+};
+
+void OnRowsDone(const RowProgress* rows, png_uint_32 done) {
+    ReportRows(*rows->progress, done, rows->height);
+}
+
+// Blue, green, red and alpha of row y split into the image's rows and alpha.
+void SplitAlpha(Image& image, const uint8_t* bgra, size_t y) {
+    const size_t width = size_t(image.width);
+    uint8_t* out = &image.pixels[y * width * 3];
+    uint8_t* alpha = &image.alpha[y * width];
+    for (size_t x = 0; x < width; ++x) {
+        std::memcpy(out + 3 * x, bgra + 4 * x, 3);
+        alpha[x] = bgra[4 * x + 3];
+    }
+}
+
+// A row read into the one BGRA row (when not null) is split off before the
+// next is read.
+struct RowSplitting {
+    Image* image;
+    const uint8_t* bgraRow;
+    RowProgress progress;
+};
+
+void OnRowRead(void* context, png_uint_32 done) {
+    const auto* splitting = static_cast<RowSplitting*>(context);
+    if (splitting->bgraRow) SplitAlpha(*splitting->image, splitting->bgraRow, done - 1);
+    OnRowsDone(&splitting->progress, done);
+}
+
+// The read and info structures, destroyed however the reading ends.
+struct PngReading {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    png_infop end = nullptr;
+    ~PngReading() { png_destroy_read_struct(&png, &info, &end); }
+};
+
+}  // namespace
+
+Image ReadPng(const ImageSource& source) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    uint8_t signature[8] = {};
+    if (std::fread(signature, 1, 8, source.file) != 8 || std::memcmp(signature, kSignature, 8) != 0)
+        ImageFail(source.name, "not a PNG image");
+    PngFailure failure{};
+    PngReading reading;
+    reading.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
+    if (!reading.png) throw std::bad_alloc();
+    reading.info = png_create_info_struct(reading.png);
+    reading.end = png_create_info_struct(reading.png);
+    if (!reading.info || !reading.end) throw std::bad_alloc();
+    png_set_sig_bytes(reading.png, 8);
+
+    PngHeader header{};
+    if (!ReadPngHeader(reading.png, reading.info, source.file, &header))
+        ImageFail(source.name, std::string("cannot decode the PNG (") + failure.message + ")");
+    Image image;
+    AllocateImage(image, header.width, header.height, header.alpha, source);
+    if (header.bitDepth == 16) ImageNotice(source.name, "16-bit samples reduced to 8 bits");
+
+    // Without alpha the rows decode in place; with it, into four bytes a
+    // pixel, a whole image when interlaced passes revisit every row.
+    const size_t width = image.width;
+    std::vector<uint8_t> withAlpha;
+    std::vector<png_bytep> rows(size_t(image.height));
+    const size_t bgraRows = header.passes > 1 ? size_t(image.height) : 1;
+    if (header.alpha) withAlpha.resize(bgraRows * width * 4);
+    for (size_t y = 0; y < rows.size(); ++y)
+        rows[y] = header.alpha ? &withAlpha[(bgraRows == 1 ? 0 : y) * width * 4]
+                               : &image.pixels[y * width * 3];
+
+    RowSplitting splitting{&image, header.alpha && bgraRows == 1 ? withAlpha.data() : nullptr,
+                           {&source.options.progress, header.height}};
+    if (!ReadPngRows(reading.png, reading.end, rows.data(), header.height, header.passes, OnRowRead,
+                     &splitting))
+        ImageFail(source.name, std::string("cannot decode the PNG (") + failure.message + ")");
+    if (header.alpha && bgraRows > 1)
+        for (size_t y = 0; y < rows.size(); ++y) SplitAlpha(image, rows[y], y);
+    KeepChunks(reading.png, reading.info, image.extras);
+    KeepChunks(reading.png, reading.end, image.extras);
+    return image;
+}
+
+namespace {
+
+struct PngWriting {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~PngWriting() { png_destroy_write_struct(&png, &info); }
+};
+
+// The chunks kept from a PNG input, set on the output's info.
+void SetChunks(png_structp png, png_infop info, const ImageExtras& extras, std::vector<png_text>& texts) {
+    if (extras.from != ImageFormat::Png) return;
+    if (!extras.iccProfile.empty())
+        png_set_iCCP(png, info, extras.iccName.c_str(), PNG_COMPRESSION_TYPE_BASE,
+                     extras.iccProfile.data(), png_uint_32(extras.iccProfile.size()));
+    if (extras.resolution)
+        png_set_pHYs(png, info, extras.resolution->x, extras.resolution->y, extras.resolution->unit);
+    for (const ImageText& text : extras.texts) {
+        png_text entry{};
+        entry.compression = text.compression;
+        entry.key = const_cast<char*>(text.key.c_str());
+        entry.text = const_cast<char*>(text.text.c_str());
+        if (text.compression > 0) {
+            entry.itxt_length = text.text.size();
+            entry.lang = const_cast<char*>(text.language.c_str());
+            entry.lang_key = const_cast<char*>(text.translatedKey.c_str());
+        } else {
+            entry.text_length = text.text.size();
+        }
+        texts.push_back(entry);
+    }
+    if (!texts.empty()) png_set_text(png, info, texts.data(), int(texts.size()));
+}
+
+bool WritePngRows(png_structp png, png_infop info, const Image* image, uint8_t* bgraRow,
+                  const ImageProgress* progress) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_write_info(png, info);
+    png_set_bgr(png);
+    const size_t width = size_t(image->width);
+    for (size_t y = 0; y < size_t(image->height); ++y) {
+        const uint8_t* row = &image->pixels[y * width * 3];
+        if (bgraRow) {
+            const uint8_t* alpha = &image->alpha[y * width];
+            for (size_t x = 0; x < width; ++x) {
+                std::memcpy(bgraRow + 4 * x, row + 3 * x, 3);
+                bgraRow[4 * x + 3] = alpha[x];
+            }
+            row = bgraRow;
+        }
+        png_write_row(png, const_cast<png_bytep>(row));
+        ReportRows(*progress, int64_t(y) + 1, image->height);
+    }
+    png_write_end(png, info);
+    return true;
+}
+
+}  // namespace
+
+void WritePng(std::FILE* file, const Image& image, const ImageProgress& progress) {
+    PngFailure failure{};
+    PngWriting writing;
+    writing.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
+    if (!writing.png) throw std::bad_alloc();
+    writing.info = png_create_info_struct(writing.png);
+    if (!writing.info) throw std::bad_alloc();
+    const bool withAlpha = !image.alpha.empty();
+    std::vector<uint8_t> bgraRow(withAlpha ? size_t(image.width) * 4 : 0);
+    std::vector<png_text> texts;
+    if (setjmp(png_jmpbuf(writing.png)))
+        throw HostError(std::string("cannot encode the PNG (") + failure.message + ")");
+    png_init_io(writing.png, file);
+    png_set_IHDR(writing.png, writing.info, png_uint_32(image.width), png_uint_32(image.height), 8,
+                 withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    SetChunks(writing.png, writing.info, image.extras, texts);
+    if (!WritePngRows(writing.png, writing.info, &image, withAlpha ? bgraRow.data() : nullptr, &progress))
+        throw HostError(std::string("cannot encode the PNG (") + failure.message + ")");
+}

@@ -1,0 +1,367 @@
+// Image files that a user may bring, made here byte by byte: damaged and
+// hostile ones, each refused with one line that names the file and the
+// reason, no output and exit 2; and valid ones of every kind the readers
+// take, read to the right pixels. With ORMEL_WINE_HOST set (its own ctest
+// entry), the Windows host under Wine gets the same files and must answer
+// alike and write the native host's bytes.
+#include <zlib.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/host_error.h"
+#include "host/image_file.h"
+#include "tests/e2e/host_process.h"
+
+namespace {
+
+std::string Le32(uint32_t v) {
+    return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+}
+std::string Le16(uint16_t v) { return {char(v), char(v >> 8)}; }
+std::string Be32(uint32_t v) {
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+std::string PngChunk(const std::string& type, const std::string& data) {
+    const std::string body = type + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
+    return Be32(uint32_t(data.size())) + body + Be32(uint32_t(crc));
+}
+
+std::string Deflated(const std::string& raw) {
+    uLongf size = compressBound(uLong(raw.size()));
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+              uLong(raw.size()), 9);
+    out.resize(size);
+    return out;
+}
+
+const std::string kPngSignature = "\x89PNG\r\n\x1A\n";
+
+std::string PngHeader(uint32_t width, uint32_t height, int depth, int colourType, int interlace) {
+    return PngChunk("IHDR", Be32(width) + Be32(height) + char(depth) + char(colourType) + '\0' + '\0' +
+                                char(interlace));
+}
+
+// A PNG of `rows` (raw samples, filter 0) with `extra` chunks before IDAT;
+// interlaced, each Adam7 pass takes its pixels from the rows.
+std::string Png(uint32_t width, const std::vector<std::string>& rows, int depth, int colourType,
+                const std::string& extra = "", bool interlaced = false) {
+    const size_t pixelBytes = rows[0].size() / width;
+    std::string raw;
+    if (!interlaced) {
+        for (const std::string& row : rows) raw += '\0' + row;
+    } else {
+        static const int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                         {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+        for (const auto& pass : passes)
+            for (size_t y = size_t(pass[1]); y < rows.size(); y += size_t(pass[3])) {
+                std::string line;
+                for (size_t x = size_t(pass[0]); x < width; x += size_t(pass[2]))
+                    line += rows[y].substr(x * pixelBytes, pixelBytes);
+                if (!line.empty()) raw += '\0' + line;
+            }
+    }
+    return kPngSignature + PngHeader(width, uint32_t(rows.size()), depth, colourType, interlaced) + extra +
+           PngChunk("IDAT", Deflated(raw)) + PngChunk("IEND", "");
+}
+
+// A bitmap: the file header, an info header of `headerSize` bytes (masks in
+// it from 52 bytes on), then `afterHeader` (colour table or masks) and rows.
+std::string Bmp(int32_t width, int32_t height, int bits, uint32_t compression, uint32_t headerSize,
+                const std::string& masks, const std::string& afterHeader, const std::string& pixels) {
+    std::string info = Le32(headerSize) + Le32(uint32_t(width)) + Le32(uint32_t(height)) + Le16(1) +
+                       Le16(uint16_t(bits)) + Le32(compression) + std::string(20, '\0');
+    if (headerSize >= 52) info += masks;
+    info.resize(headerSize, '\0');
+    const uint32_t offset = uint32_t(14 + info.size() + afterHeader.size());
+    return "BM" + Le32(uint32_t(offset + pixels.size())) + Le32(0) + Le32(offset) + info + afterHeader +
+           pixels;
+}
+
+struct RefusedCase {
+    const char* name;
+    std::string bytes;
+    // Part of the one line.
+    const char* reason;
+};
+
+std::vector<RefusedCase> RefusedCases() {
+    // A deflate stream whose first block has the reserved type 3.
+    const std::string reservedBlock = std::string("\x78\x01\x07\xFF\xFF\xFF", 6);
+    const std::string rgbRow(6, '\x40');
+    return {
+        {"reserved_block.png",
+         kPngSignature + PngHeader(2, 2, 8, 2, 0) + PngChunk("IDAT", reservedBlock) + PngChunk("IEND", ""),
+         "cannot decode the PNG"},
+        {"bomb.png",
+         kPngSignature + PngHeader(16384, 16384, 8, 2, 0) + PngChunk("IDAT", Deflated(std::string(1 << 20, '\0'))) +
+             PngChunk("IEND", ""),
+         "pixels exceed the budget"},
+        {"bad_chunk_name.png",
+         kPngSignature + PngHeader(2, 1, 8, 2, 0) + PngChunk(std::string("A\nb\0", 4), "x") +
+             PngChunk("IDAT", Deflated('\0' + rgbRow)) + PngChunk("IEND", ""),
+         ""},
+        {"zero_width.bmp", Bmp(0, 2, 24, 0, 40, "", "", ""), "the image has no pixels (0 \u00D7 2)"},
+        {"zero_width.ppm", "P6\n0 2\n255\n", "the image has no pixels (0 \u00D7 2)"},
+        {"p6_alone.ppm", "P6", "a damaged PPM header"},
+        {"p6_0_0.ppm", "P6 0 0", "a damaged PPM header"},
+        {"p6_negative.ppm", "P6 -4 3", "a damaged PPM header"},
+        {"p6_empty_image.ppm", "P6 0 0 255\n", "the image has no pixels (0 \u00D7 0)"},
+        {"short.ppm", "P6\n4 4\n255\n" + std::string(40, '\x11'), "the file ends before its last pixel row"},
+        {"above_maxval.ppm", "P6\n1 1\n15\n\x0F\x10\x01", "a sample above the maximum value 15"},
+        {"maxval_0.ppm", "P6\n1 1\n0\n\x00\x00\x00", "a PPM maximum value of 0"},
+        {"huge.bmp", Bmp(60000, 60000, 24, 0, 40, "", "", std::string(24, '\0')), "pixels exceed the budget"},
+        {"rle.bmp", Bmp(2, 2, 8, 1, 40, "", std::string(1024, '\0'), std::string(8, '\0')),
+         "a compressed bitmap"},
+        {"not_png.png", "GIF89a", "not a PNG image"},
+        {"folder.png", "", "is a folder, not an image"},
+    };
+}
+
+struct ReadCase {
+    const char* name;
+    std::string bytes;
+    // Blue, green, red, top row first; alpha or none.
+    std::vector<uint8_t> pixels;
+    std::vector<uint8_t> alpha;
+};
+
+std::vector<ReadCase> ReadCases() {
+    const std::string rgbRows[2] = {std::string("\xC8\x64\x32\x01\x02\x03", 6),
+                                    std::string("\x0A\x14\x1E\xFA\x00\x80", 6)};
+    const std::vector<uint8_t> bgr = {50, 100, 200, 3, 2, 1, 30, 20, 10, 128, 0, 250};
+    const std::string palette = PngChunk("PLTE", std::string("\x00\x00\xFF\x00\xFF\x00\x10\x20\x30", 9));
+    const std::string transparency = PngChunk("tRNS", std::string("\x80\xFF", 2));
+    return {
+        {"rgb.ppm", "P6\n# a comment\n2 2\n255\n" + rgbRows[0] + rgbRows[1], bgr, {}},
+        {"maxval_15.ppm", std::string("P6 1 1 15\n\x0F\x07\x00", 13), {0, 119, 255}, {}},
+        {"maxval_1.ppm", "P6 2 1 1\n" + std::string("\x01\x00\x01\x00\x00\x01", 6), {255, 0, 255, 255, 0, 0}, {}},
+        {"deep.ppm", "P6 1 1 65535\n" + std::string("\xFF\xFF\x80\x80\x00\x01", 6), {0, 128, 255}, {}},
+        {"rgb.png", Png(2, {rgbRows[0], rgbRows[1]}, 8, 2), bgr, {}},
+        {"interlaced.png", Png(2, {rgbRows[0], rgbRows[1]}, 8, 2, "", true), bgr, {}},
+        {"grey.png", Png(2, {std::string("\x00\x5A", 2), std::string("\xB4\xFF", 2)}, 8, 0),
+         {0, 0, 0, 90, 90, 90, 180, 180, 180, 255, 255, 255}, {}},
+        {"grey_alpha.png", Png(2, {std::string("\x5A\x01\xB4\x02", 4)}, 8, 4), {90, 90, 90, 180, 180, 180}, {1, 2}},
+        {"rgba.png", Png(1, {std::string("\xC8\x64\x32\x07", 4), std::string("\x01\x02\x03\xFF", 4)}, 8, 6),
+         {50, 100, 200, 3, 2, 1}, {7, 255}},
+        {"palette.png", Png(3, {std::string("\x00\x01\x02", 3)}, 8, 3, palette),
+         {255, 0, 0, 0, 255, 0, 48, 32, 16}, {}},
+        {"palette_alpha.png", Png(2, {std::string("\x00\x01", 2)}, 8, 3, palette + transparency),
+         {255, 0, 0, 0, 255, 0}, {128, 255}},
+        {"deep.png", Png(1, {std::string("\xFF\xFF\x80\x80\x00\x01", 6)}, 16, 2), {0, 128, 255}, {}},
+        {"bottom_up.bmp", Bmp(2, 2, 24, 0, 40, "", "", std::string("\x1E\x14\x0A\x80\x00\xFA\0\0", 8) +
+                                                          std::string("\x32\x64\xC8\x03\x02\x01\0\0", 8)),
+         bgr, {}},
+        {"top_down.bmp", Bmp(2, -2, 24, 0, 40, "", "", std::string("\x32\x64\xC8\x03\x02\x01\0\0", 8) +
+                                                           std::string("\x1E\x14\x0A\x80\x00\xFA\0\0", 8)),
+         bgr, {}},
+        {"palette.bmp", Bmp(3, 1, 8, 0, 40, "", Le32(0xFF0000) + Le32(0x00FF00) + Le32(0x102030) +
+                                                   std::string(253 * 4, '\0'),
+                            std::string("\x00\x01\x02\x00", 4)),
+         {0, 0, 255, 0, 255, 0, 48, 32, 16}, {}},
+        {"v3_bitfields.bmp",
+         Bmp(2, 1, 32, 3, 56, Le32(0xFF0000) + Le32(0xFF00) + Le32(0xFF) + Le32(0xFF000000), "",
+             Le32(0x80C86432) + Le32(0x01010203)),
+         {50, 100, 200, 3, 2, 1}, {128, 1}},
+        {"rgb565.bmp", Bmp(1, 1, 16, 3, 40, "", Le32(0xF800) + Le32(0x07E0) + Le32(0x001F), Le16(0xF81F) + Le16(0)),
+         {255, 0, 255}, {}},
+    };
+}
+
+class ImageCasesTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        if (const char* wineHost = std::getenv("ORMEL_WINE_HOST")) hosts.push_back({"wine", wineHost});
+        for (const char* name : {"WINEPREFIX", "PATH", "DISPLAY", "XAUTHORITY"})
+            if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+    }
+
+    // One run by the given host; standard error without Wine's carriage
+    // returns.
+    HostResult Run(const std::vector<std::string>& host, const std::vector<std::string>& words) {
+        hostCommand = host;
+        HostResult result = Host(words, environment);
+        result.err.erase(std::remove(result.err.begin(), result.err.end(), '\r'), result.err.end());
+        return result;
+    }
+
+    std::vector<std::vector<std::string>> hosts = {{ORMEL_HOST}};
+    std::vector<std::string> environment = {"LANG=C", "WINEDEBUG=-all"};
+};
+
+TEST_F(ImageCasesTest, DamagedAndHostileFilesAreRefusedInOneLine) {
+    for (const RefusedCase& bad : RefusedCases()) {
+        SCOPED_TRACE(bad.name);
+        if (std::string(bad.name) == "folder.png") fs::create_directory(work / bad.name);
+        else WriteFile(work / bad.name, bad.bytes);
+        for (const auto& host : hosts)
+            for (const char* output : {"out.png", "out.ppm"}) {
+                SCOPED_TRACE(host.back() + " to " + output);
+                const HostResult run = Run(host, {"run", "ORMEL_04", bad.name, output});
+                EXPECT_EQ(run.status, 2);
+                ExpectOneErrorLine(run.err);
+                EXPECT_EQ(run.err.rfind(std::string("ormel-host: ") + bad.name + ": ", 0), 0u) << run.err;
+                EXPECT_NE(run.err.find(bad.reason), std::string::npos) << run.err;
+                EXPECT_EQ(run.err.find('\0'), std::string::npos);
+                EXPECT_EQ(FilesIn(work), std::set<std::string>{bad.name});
+            }
+        fs::remove_all(work / bad.name);
+    }
+}
+
+// Read in this process to the expected pixels; run through a plug-in by
+// each host, the same PPM bytes and the same note for 16-bit samples, and
+// the same pixels in a PNG or BMP output.
+TEST_F(ImageCasesTest, EveryKindOfInputIsReadToItsPixels) {
+    for (const ReadCase& good : ReadCases()) {
+        SCOPED_TRACE(good.name);
+        WriteFile(work / good.name, good.bytes);
+        const Image image = ReadImage(work / good.name);
+        EXPECT_EQ(image.pixels, good.pixels);
+        EXPECT_EQ(image.alpha, good.alpha);
+
+        const bool deep = std::string(good.name).rfind("deep", 0) == 0;
+        std::string first;
+        for (const auto& host : hosts) {
+            SCOPED_TRACE(host.back());
+            const HostResult run = Run(host, {"run", "ORMEL_04", good.name, "out.ppm"});
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.err, deep ? "ormel-host: " + std::string(good.name) +
+                                          ": 16-bit samples reduced to 8 bits\n"
+                                    : std::string());
+            const std::string written = ReadFile(work / "out.ppm");
+            EXPECT_FALSE(written.empty());
+            if (first.empty()) first = written;
+            EXPECT_EQ(written, first);
+            // Every writer of this host gives back those pixels, and the
+            // alpha channel as it came in.
+            const Image filtered = ReadImage(work / "out.ppm");
+            for (const char* output : {"out.png", "out.bmp"}) {
+                SCOPED_TRACE(output);
+                EXPECT_EQ(Run(host, {"run", "ORMEL_04", good.name, output}).status, 0);
+                const Image back = ReadImage(work / output);
+                EXPECT_EQ(back.pixels, filtered.pixels);
+                EXPECT_EQ(back.alpha, good.alpha);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A profile that libpng takes for an RGB image: a display class header in
+// the D50 connection space, no tags, and bytes that do not compress (libpng
+// drops a compressed profile shorter than its first read).
+std::string IccProfile() {
+    std::string profile = Be32(228) + Be32(0) + Be32(0x02100000) + "mntrRGB XYZ " + std::string(12, '\0') +
+                          "acsp" + std::string(24, '\0') + Be32(0) + Be32(0xF6D6) + Be32(0x10000) +
+                          Be32(0xD32D);
+    profile.resize(128, '\0');
+    profile += Be32(0);
+    for (int i = 0; i < 96; ++i) profile += char((i * 37 + 11) % 251);
+    return profile;
+}
+
+ImageExtras ExtrasOf(const Image& image) { return image.extras; }
+
+void ExpectSameExtras(const ImageExtras& got, const ImageExtras& want) {
+    EXPECT_EQ(got.iccProfile, want.iccProfile);
+    ASSERT_EQ(got.resolution.has_value(), want.resolution.has_value());
+    if (want.resolution) {
+        EXPECT_EQ(got.resolution->unit, want.resolution->unit);
+        EXPECT_EQ(got.resolution->x, want.resolution->x);
+        EXPECT_EQ(got.resolution->y, want.resolution->y);
+    }
+    ASSERT_EQ(got.texts.size(), want.texts.size());
+    for (size_t i = 0; i < want.texts.size(); ++i) {
+        EXPECT_EQ(got.texts[i].key, want.texts[i].key);
+        EXPECT_EQ(got.texts[i].text, want.texts[i].text);
+        EXPECT_EQ(got.texts[i].compression, want.texts[i].compression);
+    }
+}
+
+using ImageExtrasTest = HostTest;
+
+// The native host carries them; the Windows one reads and writes through
+// stb, which keeps none.
+TEST_F(ImageExtrasTest, ProfileResolutionAndTextGoToAnOutputOfTheSameType) {
+    const std::string profile = IccProfile();
+    const std::string chunks =
+        PngChunk("iCCP", std::string("display\0\0", 9) + Deflated(profile)) +
+        PngChunk("pHYs", Be32(3780) + Be32(2835) + '\x01') + PngChunk("tEXt", std::string("Title\0Fields", 12)) +
+        PngChunk("iTXt", std::string("Author\0\0\0ja\0\0", 13) + "\xE5\xB1\xB1");
+    WriteFile(work / "in.png", Png(2, {std::string(6, '\x40'), std::string(6, '\x80')}, 8, 2, chunks));
+    const ImageExtras read = ExtrasOf(ReadImage(work / "in.png"));
+    EXPECT_EQ(std::string(read.iccProfile.begin(), read.iccProfile.end()), profile);
+    EXPECT_EQ(read.iccName, "display");
+    ASSERT_TRUE(read.resolution);
+    EXPECT_EQ(read.resolution->x, 3780u);
+    ASSERT_EQ(read.texts.size(), 2u);
+    EXPECT_EQ(read.texts[1].language, "ja");
+    EXPECT_EQ(read.texts[1].text, "\xE5\xB1\xB1");
+
+    ASSERT_EQ(Host({"run", "ORMEL_04", "in.png", "out.png"}).status, 0);
+    ExpectSameExtras(ExtrasOf(ReadImage(work / "out.png")), read);
+    ASSERT_EQ(Host({"run", "ORMEL_04", "in.png", "out.jpg"}).status, 0);
+    ExpectSameExtras(ExtrasOf(ReadImage(work / "out.jpg")), {});
+
+    // A JPEG's profile and density, to a JPEG; its pixels within a few
+    // levels of a smooth picture.
+    Image jpeg{64, 16, {}, {}, {}};
+    for (int i = 0; i < 64 * 16 * 3; ++i) jpeg.pixels.push_back(uint8_t(i / 3 % 64 * 4));
+    jpeg.extras.from = ImageFormat::Jpeg;
+    jpeg.extras.iccProfile.assign(profile.begin(), profile.end());
+    jpeg.extras.resolution = ImageResolution{1, 300, 150};
+    WriteImage(jpeg, work / "in.jpg");
+    ExpectSameExtras(ExtrasOf(ReadImage(work / "in.jpg")), jpeg.extras);
+    const Image decoded = ReadImage(work / "in.jpg");
+    ASSERT_EQ(decoded.pixels.size(), jpeg.pixels.size());
+    for (size_t i = 0; i < decoded.pixels.size(); ++i)
+        ASSERT_LE(std::abs(decoded.pixels[i] - jpeg.pixels[i]), 4) << i;
+    ASSERT_EQ(Host({"run", "ORMEL_04", "in.jpg", "out2.jpg"}).status, 0);
+    ExpectSameExtras(ExtrasOf(ReadImage(work / "out2.jpg")), jpeg.extras);
+    ASSERT_EQ(Host({"run", "ORMEL_04", "in.jpg", "out2.png"}).status, 0);
+    ExpectSameExtras(ExtrasOf(ReadImage(work / "out2.png")), {});
+}
+
+TEST_F(ImageExtrasTest, MaxPixelsRefusesALargerDeclaredSize) {
+    WriteFile(work / "in.ppm", "P6 3 2 255\n" + std::string(18, '\x10'));
+    const HostResult refused = Host({"run", "ORMEL_04", "in.ppm", "out.ppm", "--max-pixels", "5"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "ormel-host: in.ppm: 3 \u00D7 2 pixels exceed the budget of 5 (--max-pixels)\n");
+    EXPECT_FALSE(fs::exists(work / "out.ppm"));
+    EXPECT_EQ(Host({"run", "ORMEL_04", "in.ppm", "out.ppm", "--max-pixels", "6"}).status, 0);
+    for (const char* value : {"0", "-1", "many", "99999999999999999999"}) {
+        const HostResult bad = Host({"run", "ORMEL_04", "in.ppm", "out.ppm", "--max-pixels", value});
+        EXPECT_EQ(bad.status, 2) << value;
+        ExpectOneErrorLine(bad.err);
+    }
+}
+
+// OUT is replaced by a rename: a link there is replaced, never written
+// through, and the temporary beside it is gone.
+TEST_F(ImageExtrasTest, AnOutputThatIsALinkIsReplacedNotFollowed) {
+    WriteFile(work / "in.ppm", "P6 1 1 255\n\x10\x20\x30");
+    WriteFile(work / "victim.ppm", "keep");
+    fs::create_symlink("victim.ppm", work / "out.ppm");
+    ASSERT_EQ(Host({"run", "ORMEL_04", "in.ppm", "out.ppm"}).status, 0);
+    EXPECT_FALSE(fs::is_symlink(work / "out.ppm"));
+    EXPECT_EQ(ReadFile(work / "victim.ppm"), "keep");
+    EXPECT_EQ(FilesIn(work), (std::set<std::string>{"in.ppm", "out.ppm", "victim.ppm"}));
+}
+
+TEST_F(ImageExtrasTest, AFolderGivenAsTheScriptIsNamedInOneLine) {
+    fs::create_directory(work / "script");
+    const HostResult run = Host({"options", "ORMEL_04", "--script", "script"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "ormel-host: script: is a folder, not a script\n");
+}
+
+}  // namespace
