@@ -300,7 +300,7 @@ TEST_F(HostTest, OptionsRefusesAMalformedScriptBeforeAnyDialog) {
         "picker cancel 0x0080FF",
         "picker maybe",
         "screenshot",
-        "screenshot dialog.jpg",
+        "screenshot dialog.gif",
         "screenshot a.png b.png",
     };
     for (const char* bad : badLines) {
