@@ -152,6 +152,12 @@ void NoPreparation() {}
 
 void CharacterizeStep(int32_t, uint8_t* pixels) { CharacterizeRow(kWidth, pixels); }
 
+PosterizeRun ThePosterizeRun;
+void PreparePosterize() {
+    PreparePosterizeRun(ThePosterizeRun, Defaults<PosterizeSettings>(PosterizeLayout).levelIndex);
+}
+void PosterizeStep(int32_t, uint8_t* pixels) { PosterizeRow(ThePosterizeRun, kWidth, pixels); }
+
 BurnRun TheBurnRun;
 void PrepareBurn() { PrepareBurnRun(TheBurnRun, Defaults<BurnSettings>(BurnLayout).burnLevel); }
 void BurnStep(int32_t, uint8_t* pixels) { BurnRow(TheBurnRun, kWidth, pixels); }
@@ -233,7 +239,7 @@ struct PictureBenchmark {
 const PictureBenchmark kFilters[] = {
     {"ORMEL_01 Color Characterize", NoPreparation, CharacterizeStep, ORMEL_01_PATH},
     {"ORMEL_02 Hi-Light", PrepareHiLight, HiLightStep, ORMEL_02_PATH},
-    {"ORMEL_04 Posterize", nullptr, nullptr, ORMEL_04_PATH},
+    {"ORMEL_04 Posterize", PreparePosterize, PosterizeStep, ORMEL_04_PATH},
     {"ORMEL_03 Burn", PrepareBurn, BurnStep, ORMEL_03_PATH},
     {"ORMEL_05 Value->Color", PrepareTwoColor<kMeasureValue, ValueColorLayout>, TwoColorStep, ORMEL_05_PATH},
     {"ORMEL_06 Saturation->Color", PrepareTwoColor<kMeasureSpread, SaturationColorLayout>, TwoColorStep,
