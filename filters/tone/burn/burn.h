@@ -29,6 +29,13 @@ void BurnPixel(uint8_t* pixel, int32_t burnLevel);
 // needs no division: same bytes as BurnPixel.
 struct BurnRun {
     uint8_t burned[256][3][256];  // [mean][byte position][value]
+    // The vector form (SSSE3) works every channel out on sixteen pixels at a
+    // time, dividing by each divisor q through a multiplier and a shift that
+    // are exact for every 16-bit numerator: n / q = (t + (n - t) / 2) >> shift,
+    // t = n x multiplier >> 16. Chosen where the processor has SSSE3.
+    bool vector;
+    uint16_t multiplier[3];
+    int32_t shift[3];
 };
 
 void PrepareBurnRun(BurnRun& run, int32_t burnLevel);
