@@ -95,8 +95,10 @@ static int32_t BurnVector(const BurnRun& run, int32_t width, uint8_t* pixels) {
     // Held in locals: the row's stores could otherwise alias the run for the compiler.
     LaneDivisor divisors[3];
     __m128i gather[3][3], scatter[3][3];
+    #pragma GCC unroll 16
     for (int32_t c = 0; c < 3; ++c) {
         divisors[c] = {_mm_set1_epi16(int16_t(run.multiplier[c])), _mm_cvtsi32_si128(run.shift[c])};
+        #pragma GCC unroll 16
         for (int32_t k = 0; k < 3; ++k) {
             gather[c][k] = Mask(kShuffles.gather[c][k]);
             scatter[k][c] = Mask(kShuffles.scatter[k][c]);
@@ -105,21 +107,28 @@ static int32_t BurnVector(const BurnRun& run, int32_t width, uint8_t* pixels) {
     int32_t x = 0;
     for (; x + 16 <= width; x += 16, pixels += 48) {
         __m128i in[3], channel[3], out[3];
+        #pragma GCC unroll 16
         for (int32_t k = 0; k < 3; ++k) in[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 16 * k));
+        #pragma GCC unroll 16
         for (int32_t c = 0; c < 3; ++c)
             channel[c] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(in[0], gather[c][0]),
                                                    _mm_shuffle_epi8(in[1], gather[c][1])),
                                       _mm_shuffle_epi8(in[2], gather[c][2]));
         __m128i burned[3][2];
+        #pragma GCC unroll 16
         for (int32_t half = 0; half < 2; ++half) {
             __m128i lanes[3];
+            #pragma GCC unroll 16
             for (int32_t c = 0; c < 3; ++c)
                 lanes[c] = half ? _mm_unpackhi_epi8(channel[c], zero) : _mm_unpacklo_epi8(channel[c], zero);
             // The sum of three bytes x 21846 >> 16 is the sum / 3 for every such sum.
             const __m128i m = _mm_mulhi_epu16(_mm_add_epi16(_mm_add_epi16(lanes[0], lanes[1]), lanes[2]), third);
+            #pragma GCC unroll 16
             for (int32_t c = 0; c < 3; ++c) burned[c][half] = BurnLanes(divisors[c], lanes[c], m);
         }
+        #pragma GCC unroll 16
         for (int32_t c = 0; c < 3; ++c) channel[c] = _mm_packus_epi16(burned[c][0], burned[c][1]);
+        #pragma GCC unroll 16
         for (int32_t k = 0; k < 3; ++k) {
             out[k] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(channel[0], scatter[k][0]),
                                                _mm_shuffle_epi8(channel[1], scatter[k][1])),
