@@ -197,11 +197,11 @@ static int32_t DrawBlockVector(const LinePatternRun& run, const uint8_t* onA, co
         {10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15},
     };
     __m128i spread[3], paint[3];
-    #pragma GCC unroll 16
+#pragma GCC unroll 16
     for (int32_t k = 0; k < 3; ++k) {
         spread[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(kSpread[k]));
         alignas(16) uint8_t bytes[16];
-        #pragma GCC unroll 16
+#pragma GCC unroll 16
         for (int32_t j = 0; j < 16; ++j) bytes[j] = run.paint.bytes[(16 * k + j) % 3];
         paint[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
     }
@@ -211,7 +211,7 @@ static int32_t DrawBlockVector(const LinePatternRun& run, const uint8_t* onA, co
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(onA + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(onB + i));
         const __m128i hits = _mm_or_si128(a, _mm_add_epi8(b, b));
-        #pragma GCC unroll 16
+#pragma GCC unroll 16
         for (int32_t k = 0; k < 3; ++k) {
             __m128i* at = reinterpret_cast<__m128i*>(pixels + 3 * i + 16 * k);
             const __m128i v = _mm_loadu_si128(at);

@@ -1,8 +1,6 @@
 #include "filters/tone/burn/burn.h"
 
-#include <tmmintrin.h>
-
-#include "frame/processor.h"
+#include "filters/pixel_vectors.h"
 
 BurnDivisors BurnDivisorsFor(int32_t burnLevel) {
     const int32_t level = burnLevel < kBurnLevelLowest    ? kBurnLevelLowest
@@ -47,30 +45,6 @@ void PrepareBurnRun(BurnRun& run, int32_t burnLevel) {
     run.vector = ProcessorFeaturesNow().ssse3;
 }
 
-// Where each byte of sixteen pixels goes between their three vectors (48
-// bytes, blue, green, red each) and one vector per channel; 0x80 takes none.
-struct ChannelShuffles {
-    uint8_t gather[3][3][16];   // [channel][source vector][pixel]
-    uint8_t scatter[3][3][16];  // [output vector][channel][byte]
-};
-
-static constexpr ChannelShuffles kShuffles = [] {
-    ChannelShuffles s = {};
-    for (int32_t c = 0; c < 3; ++c)
-        for (int32_t k = 0; k < 3; ++k)
-            for (int32_t j = 0; j < 16; ++j) {
-                const int32_t from = 3 * j + c, to = 16 * k + j;
-                s.gather[c][k][j] = uint8_t(from / 16 == k ? from % 16 : 0x80);
-                s.scatter[k][c][j] = uint8_t(to % 3 == c ? to / 3 : 0x80);
-            }
-    return s;
-}();
-
-ORMEL_VECTOR_FORM("ssse3")
-static inline __m128i Mask(const uint8_t* bytes) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-}
-
 // A channel's divisor as the vector form uses it.
 struct LaneDivisor {
     __m128i multiplier;
@@ -93,48 +67,30 @@ ORMEL_VECTOR_FORM("ssse3")
 static int32_t BurnVector(const BurnRun& run, int32_t width, uint8_t* pixels) {
     const __m128i zero = _mm_setzero_si128(), third = _mm_set1_epi16(21846);
     // Held in locals: the row's stores could otherwise alias the run for the compiler.
+    const PixelShuffles shuffles = LoadPixelShuffles();
     LaneDivisor divisors[3];
-    __m128i gather[3][3], scatter[3][3];
-    #pragma GCC unroll 16
-    for (int32_t c = 0; c < 3; ++c) {
+#pragma GCC unroll 16
+    for (int32_t c = 0; c < 3; ++c)
         divisors[c] = {_mm_set1_epi16(int16_t(run.multiplier[c])), _mm_cvtsi32_si128(run.shift[c])};
-        #pragma GCC unroll 16
-        for (int32_t k = 0; k < 3; ++k) {
-            gather[c][k] = Mask(kShuffles.gather[c][k]);
-            scatter[k][c] = Mask(kShuffles.scatter[k][c]);
-        }
-    }
     int32_t x = 0;
     for (; x + 16 <= width; x += 16, pixels += 48) {
-        __m128i in[3], channel[3], out[3];
-        #pragma GCC unroll 16
-        for (int32_t k = 0; k < 3; ++k) in[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 16 * k));
-        #pragma GCC unroll 16
-        for (int32_t c = 0; c < 3; ++c)
-            channel[c] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(in[0], gather[c][0]),
-                                                   _mm_shuffle_epi8(in[1], gather[c][1])),
-                                      _mm_shuffle_epi8(in[2], gather[c][2]));
+        __m128i channel[3];
+        LoadChannels(shuffles, pixels, channel);
         __m128i burned[3][2];
-        #pragma GCC unroll 16
+#pragma GCC unroll 16
         for (int32_t half = 0; half < 2; ++half) {
             __m128i lanes[3];
-            #pragma GCC unroll 16
+#pragma GCC unroll 16
             for (int32_t c = 0; c < 3; ++c)
                 lanes[c] = half ? _mm_unpackhi_epi8(channel[c], zero) : _mm_unpacklo_epi8(channel[c], zero);
             // The sum of three bytes x 21846 >> 16 is the sum / 3 for every such sum.
             const __m128i m = _mm_mulhi_epu16(_mm_add_epi16(_mm_add_epi16(lanes[0], lanes[1]), lanes[2]), third);
-            #pragma GCC unroll 16
+#pragma GCC unroll 16
             for (int32_t c = 0; c < 3; ++c) burned[c][half] = BurnLanes(divisors[c], lanes[c], m);
         }
-        #pragma GCC unroll 16
+#pragma GCC unroll 16
         for (int32_t c = 0; c < 3; ++c) channel[c] = _mm_packus_epi16(burned[c][0], burned[c][1]);
-        #pragma GCC unroll 16
-        for (int32_t k = 0; k < 3; ++k) {
-            out[k] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(channel[0], scatter[k][0]),
-                                               _mm_shuffle_epi8(channel[1], scatter[k][1])),
-                                  _mm_shuffle_epi8(channel[2], scatter[k][2]));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + 16 * k), out[k]);
-        }
+        StoreChannels(shuffles, channel, pixels);
     }
     return x;
 }

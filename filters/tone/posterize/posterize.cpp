@@ -47,7 +47,7 @@ static int32_t PosterizeVector(const PosterizeRun& run, int32_t count, uint8_t* 
     for (; i + 16 <= count; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
         __m128i halves[2] = {_mm_unpacklo_epi8(v, zero), _mm_unpackhi_epi8(v, zero)};
-        #pragma GCC unroll 16
+#pragma GCC unroll 16
         for (__m128i& half : halves) {
             const __m128i q = _mm_mulhi_epu16(half, reciprocal);
             half = _mm_add_epi16(_mm_mullo_epi16(q, unit), _mm_subs_epu16(q, one));
