@@ -35,13 +35,7 @@ void PrepareBurnRun(BurnRun& run, int32_t burnLevel) {
             for (int32_t v = 0; v < 256; ++v)
                 run.burned[m][i][v] = uint8_t(BurnChannel(v, m, d.divisor[i]));
     // Every divisor of a held level lies in 24..4080.
-    for (int32_t i = 0; i < 3; ++i) {
-        const int32_t q = d.divisor[i];
-        int32_t bits = 0;
-        while ((1 << bits) < q) ++bits;
-        run.multiplier[i] = uint16_t((int64_t(65536) * ((1 << bits) - q)) / q + 1);
-        run.shift[i] = bits - 1;
-    }
+    for (int32_t i = 0; i < 3; ++i) run.divisors[i] = ExactDivisorFor(d.divisor[i]);
     run.vector = ProcessorFeaturesNow().ssse3;
 }
 
@@ -71,7 +65,7 @@ static int32_t BurnVector(const BurnRun& run, int32_t width, uint8_t* pixels) {
     LaneDivisor divisors[3];
 #pragma GCC unroll 16
     for (int32_t c = 0; c < 3; ++c)
-        divisors[c] = {_mm_set1_epi16(int16_t(run.multiplier[c])), _mm_cvtsi32_si128(run.shift[c])};
+        divisors[c] = {_mm_set1_epi16(int16_t(run.divisors[c].multiplier)), _mm_cvtsi32_si128(run.divisors[c].shift)};
     int32_t x = 0;
     for (; x + 16 <= width; x += 16, pixels += 48) {
         __m128i channel[3];

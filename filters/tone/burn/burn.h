@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include "filters/exact_division.h"
+
 // The levels a run can use: inside this range every divisor stays positive.
 constexpr int32_t kBurnLevelLowest = -11;
 constexpr int32_t kBurnLevelHighest = 11;
@@ -30,12 +32,9 @@ void BurnPixel(uint8_t* pixel, int32_t burnLevel);
 struct BurnRun {
     uint8_t burned[256][3][256];  // [mean][byte position][value]
     // The vector form (SSSE3) works every channel out on sixteen pixels at a
-    // time, dividing by each divisor q through a multiplier and a shift that
-    // are exact for every 16-bit numerator: n / q = (t + (n - t) / 2) >> shift,
-    // t = n x multiplier >> 16. Chosen where the processor has SSSE3.
+    // time, dividing by each divisor exactly; chosen where the processor has SSSE3.
     bool vector;
-    uint16_t multiplier[3];
-    int32_t shift[3];
+    ExactDivisor divisors[3];
 };
 
 void PrepareBurnRun(BurnRun& run, int32_t burnLevel);
