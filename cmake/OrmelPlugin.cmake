@@ -1,6 +1,9 @@
 # Plug-in code (frame, kernels, plug-in folders) is freestanding on Windows:
 # no C runtime, no exceptions, no RTTI, its own entry point.
 set(ORMEL_PLUGIN_COMPILE_OPTIONS -fno-exceptions -fno-rtti -fno-threadsafe-statics)
+# Every loop starts a cache line, so a kernel's speed does not hang on where
+# the linker happens to place it.
+list(APPEND ORMEL_PLUGIN_COMPILE_OPTIONS -falign-loops=64)
 if(WIN32)
   list(APPEND ORMEL_PLUGIN_COMPILE_OPTIONS
        -fno-asynchronous-unwind-tables -fno-stack-protector -fno-tree-loop-distribute-patterns)

@@ -1,5 +1,9 @@
 #include "filters/line_pattern/line_pattern.h"
 
+#include <tmmintrin.h>
+
+#include "frame/processor.h"
+
 PaintBytes SplitPaintColor(uint32_t color) {
     return {{uint8_t((color >> 16) & 0xFF), uint8_t((color >> 8) & 0xFF), uint8_t(color & 0xFF)}};
 }
@@ -61,6 +65,9 @@ void PrepareLinePatternRun(LinePatternRun& run, const LinePatternOptions& option
     run.scale = options.scale;
     for (int32_t f = 0; f < kLineFamilies; ++f) run.families[f] = options.families[f] == 1;
     const PaintBytes paint = SplitPaintColor(options.paintColor);
+    run.method = options.method;
+    run.paint = paint;
+    run.vector = options.method >= kLineDarken && options.method <= kLinePaint && ProcessorFeaturesNow().ssse3;
     for (int32_t c = 0; c < 3; ++c) {
         for (int32_t v = 0; v < 256; ++v) {
             const int32_t once = LineMethodByte(options.method, v, paint.bytes[c]);
@@ -165,6 +172,60 @@ static const uint8_t* BlockMarks(SetMarks& set, const LinePatternRun& run,
     return marks;
 }
 
+// Sixteen bytes (of three channels) after the method; LineMethodByte's rule.
+ORMEL_VECTOR_FORM("ssse3")
+static inline __m128i MethodBytes(int32_t method, __m128i v, __m128i paint) {
+    const __m128i ones = _mm_set1_epi8(-1);
+    switch (method) {
+        case kLineDarken: return _mm_and_si128(_mm_srli_epi16(v, 1), _mm_set1_epi8(0x7F));
+        // v + (255 - v) / 2 is 255 less half of 255 - v, rounded up.
+        case kLineLighten: return _mm_xor_si128(_mm_avg_epu8(_mm_xor_si128(v, ones), _mm_setzero_si128()), ones);
+        case kLineInvert: return _mm_xor_si128(v, ones);
+        default: return paint;
+    }
+}
+
+// The block's pixels sixteen at a time: each pixel's hit count spread over
+// its three bytes, then the byte left, changed once or changed twice.
+// Returns how many pixels it did.
+ORMEL_VECTOR_FORM("ssse3")
+static int32_t DrawBlockVector(const LinePatternRun& run, const uint8_t* onA, const uint8_t* onB,
+                               int32_t count, uint8_t* pixels) {
+    alignas(16) static const uint8_t kSpread[3][16] = {
+        {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5},
+        {5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10},
+        {10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15},
+    };
+    __m128i spread[3], paint[3];
+#pragma GCC unroll 16
+    for (int32_t k = 0; k < 3; ++k) {
+        spread[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(kSpread[k]));
+        alignas(16) uint8_t bytes[16];
+#pragma GCC unroll 16
+        for (int32_t j = 0; j < 16; ++j) bytes[j] = run.paint.bytes[(16 * k + j) % 3];
+        paint[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+    }
+    const __m128i zero = _mm_setzero_si128(), both = _mm_set1_epi8(3);
+    int32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(onA + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(onB + i));
+        const __m128i hits = _mm_or_si128(a, _mm_add_epi8(b, b));
+#pragma GCC unroll 16
+        for (int32_t k = 0; k < 3; ++k) {
+            __m128i* at = reinterpret_cast<__m128i*>(pixels + 3 * i + 16 * k);
+            const __m128i v = _mm_loadu_si128(at);
+            const __m128i h = _mm_shuffle_epi8(hits, spread[k]);
+            const __m128i once = MethodBytes(run.method, v, paint[k]);
+            const __m128i twice = MethodBytes(run.method, once, paint[k]);
+            const __m128i left = _mm_cmpeq_epi8(h, zero), crossed = _mm_cmpeq_epi8(h, both);
+            const __m128i changed = _mm_or_si128(_mm_and_si128(crossed, twice), _mm_andnot_si128(crossed, once));
+            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(left, v), _mm_andnot_si128(left, changed)));
+        }
+    }
+    return i;
+}
+
 void LinePatternRow(const LinePatternRun& run, int32_t y, int32_t width, uint8_t* pixels) {
     SetMarks a, b;
     StartSetMarks(a, run, run.sets[0], y);
@@ -173,8 +234,9 @@ void LinePatternRow(const LinePatternRun& run, int32_t y, int32_t width, uint8_t
         const int32_t count = width - start > kBlock ? kBlock : width - start;
         const uint8_t* onA = BlockMarks(a, run, run.sets[0], start, count);
         const uint8_t* onB = BlockMarks(b, run, run.sets[1], start, count);
-        uint8_t* pixel = pixels + 3 * start;
-        for (int32_t i = 0; i < count; ++i, pixel += 3) {
+        const int32_t done = run.vector ? DrawBlockVector(run, onA, onB, count, pixels + 3 * start) : 0;
+        uint8_t* pixel = pixels + 3 * (start + done);
+        for (int32_t i = done; i < count; ++i, pixel += 3) {
             const uint8_t(*bytes)[256] = run.bytes[onA[i] | onB[i] << 1];
             pixel[0] = bytes[0][pixel[0]];
             pixel[1] = bytes[1][pixel[1]];

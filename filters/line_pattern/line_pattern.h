@@ -71,6 +71,12 @@ struct LinePatternRun {
     bool families[kLineFamilies];
     // [hits][channel][v]: hits bit 0 set A, bit 1 set B; 0 leaves the byte.
     uint8_t bytes[4][3][256];
+    // The vector form (SSSE3) works the method out on sixteen pixels at a
+    // time instead of looking the bytes up; chosen where the processor has
+    // SSSE3 and the method is one of the four.
+    bool vector;
+    int32_t method;
+    PaintBytes paint;
 };
 
 void PrepareLinePatternRun(LinePatternRun& run, const LinePatternOptions& options);

@@ -107,13 +107,18 @@ TEST(BurnRow, MatchesBurnPixelForEveryLevelInRangeAndDamaged) {
     std::vector<int32_t> levels = {INT_MIN, -100, -12, 12, 100, INT_MAX};
     for (int32_t level = kBurnLevelLowest; level <= kBurnLevelHighest; ++level) levels.push_back(level);
     for (int32_t level : levels) {
-        std::vector<uint8_t> row = source, expected = source;
+        std::vector<uint8_t> expected = source;
         for (size_t i = 0; i < expected.size(); i += 3) BurnPixel(&expected[i], level);
         PrepareBurnRun(*run, level);
-        BurnRow(*run, int32_t(row.size() / 3), row.data());
-        ASSERT_EQ(row, expected) << "level " << level;
+        ASSERT_TRUE(run->vector) << "the vector form should run on this machine";
+        for (bool vector : {false, true}) {
+            run->vector = vector;
+            std::vector<uint8_t> row = source;
+            BurnRow(*run, int32_t(row.size() / 3), row.data());
+            ASSERT_EQ(row, expected) << "level " << level << " vector " << vector;
+        }
         // Burning never lightens a channel.
-        for (size_t i = 0; i < row.size(); ++i) ASSERT_LE(row[i], source[i]) << "level " << level;
+        for (size_t i = 0; i < expected.size(); ++i) ASSERT_LE(expected[i], source[i]) << "level " << level;
     }
 }
 

@@ -134,12 +134,17 @@ TEST(HiLightPixel, DamagedStrengthsGiveTheExactFormula) {
 TEST(HiLightRow, MatchesHiLightPixelForEveryStrengthInRangeAndDamaged) {
     auto run = std::make_unique<HiLightRun>();
     const auto compare = [&run](const std::vector<uint8_t>& source, Strengths s) {
-        std::vector<uint8_t> row = source, expected = source;
+        std::vector<uint8_t> expected = source;
         for (size_t i = 0; i < expected.size(); i += 3)
             HiLightPixel(&expected[i], s.red, s.green, s.blue);
         PrepareHiLightRun(*run, s.red, s.green, s.blue);
-        HiLightRow(*run, int32_t(row.size() / 3), row.data());
-        ASSERT_EQ(row, expected) << s.red << "," << s.green << "," << s.blue;
+        ASSERT_TRUE(run->vector) << "the vector form should run on this machine";
+        for (bool vector : {false, true}) {
+            run->vector = vector;
+            std::vector<uint8_t> row = source;
+            HiLightRow(*run, int32_t(row.size() / 3), row.data());
+            ASSERT_EQ(row, expected) << s.red << "," << s.green << "," << s.blue << " vector " << vector;
+        }
     };
     compare(PixelSpread(1), {0, 0, 0});  // every pixel at the standard strengths
     const std::vector<uint8_t> spread = PixelSpread(17);

@@ -21,15 +21,33 @@ LinePatternOptions Only(int32_t family, int32_t spacingA, int32_t spacingB, int3
     return options;
 }
 
-// Row y through the run's fast form, checked against the direct rule.
+// Row y through the run's fast form, plain and (where the run chose it)
+// vector, each checked against the direct rule.
 Row Draw(const LinePatternOptions& options, int32_t y, Row row) {
     Row direct = row;
     LinePatternRowDirect(options, y, int32_t(row.size() / 3), direct.data());
     auto run = std::make_unique<LinePatternRun>();
     PrepareLinePatternRun(*run, options);
-    LinePatternRow(*run, y, int32_t(row.size() / 3), row.data());
-    EXPECT_EQ(row, direct) << "row " << y;
-    return row;
+    for (bool vector : {false, run->vector}) {
+        auto form = std::make_unique<LinePatternRun>(*run);
+        form->vector = vector;
+        Row drawn = row;
+        LinePatternRow(*form, y, int32_t(row.size() / 3), drawn.data());
+        EXPECT_EQ(drawn, direct) << "row " << y << " vector " << vector;
+    }
+    return direct;
+}
+
+// The four methods take the vector form on this machine; a method that only
+// a damaged record holds stays plain.
+TEST(LinePatternRun, VectorFormChosenForTheFourMethods) {
+    auto run = std::make_unique<LinePatternRun>();
+    for (int32_t method = kLineDarken; method <= kLinePaint; ++method) {
+        PrepareLinePatternRun(*run, Only(0, 8, 28, 1, method));
+        EXPECT_TRUE(run->vector) << method;
+    }
+    PrepareLinePatternRun(*run, Only(0, 8, 28, 1, 4));
+    EXPECT_FALSE(run->vector);
 }
 
 Row Grey(int32_t width, uint8_t v) { return Row(size_t(width) * 3, v); }

@@ -83,4 +83,41 @@ TEST(PosterizeTable, DamagedLevelIndexLeavesBytesUnchanged) {
     }
 }
 
+// Every byte value in every position of a 16-byte block, on rows whose byte
+// counts leave every remainder after the vector form's blocks.
+std::vector<uint8_t> EveryByteRow(int32_t width) {
+    std::vector<uint8_t> row(size_t(width) * 3);
+    for (size_t i = 0; i < row.size(); ++i) row[i] = uint8_t(i * 17 + i / 256);
+    return row;
+}
+
+// Both forms give the direct rule's bytes for every level count a record can
+// hold; the vector form is the one this machine's runs take.
+TEST(PosterizeRow, BothFormsMatchDirectRule) {
+    PosterizeRun run;
+    PreparePosterizeRun(run, 2);
+    ASSERT_TRUE(run.vector) << "the vector form should run on this machine";
+    for (int levelIndex = -3; levelIndex <= 256; ++levelIndex) {
+        PreparePosterizeRun(run, levelIndex);
+        const PosterizeLevels levels = PosterizeLevelsFor(levelIndex);
+        // Step 1 (129 levels and more) and unusable counts stay plain.
+        EXPECT_EQ(run.vector, levels.usable && levels.step >= 2) << levelIndex;
+        for (bool vector : {false, run.vector}) {
+            PosterizeRun form = run;
+            form.vector = vector;
+            for (int32_t width : {0, 1, 5, 6, 11, 86, 600}) {
+                std::vector<uint8_t> row = EveryByteRow(width);
+                const std::vector<uint8_t> original = row;
+                PosterizeRow(form, width, row.data());
+                for (size_t i = 0; i < row.size(); ++i) {
+                    const int32_t expected =
+                        levels.usable ? PosterizeChannel(original[i], levels.step, levels.unit) : original[i];
+                    ASSERT_EQ(row[i], expected) << "levelIndex " << levelIndex << " vector " << vector
+                                                << " width " << width << " byte " << i;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

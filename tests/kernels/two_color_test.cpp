@@ -144,7 +144,7 @@ TEST(TwoColorRow, MatchesDirectRuleForEveryChannelAndMeasure) {
         pulls.push_back({damaged, damaged, 0x00000000, 0x00FFFFFF});
     }
     std::mt19937 random(20261222);
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 60; ++i)
         pulls.push_back({int32_t(random() % 256), int32_t(random() % 256), uint32_t(random()),
                          uint32_t(random())});
 
@@ -152,15 +152,20 @@ TEST(TwoColorRow, MatchesDirectRuleForEveryChannelAndMeasure) {
     for (TwoColorMeasure measure : {kMeasureValue, kMeasureSpread}) {
         const std::vector<uint8_t> source = EveryChannelAndMeasure(measure);
         for (const TwoColorPull& pull : pulls) {
-            std::vector<uint8_t> row = source, expected = source;
+            std::vector<uint8_t> expected = source;
             const TwoColorPull held = {Held(pull.highLevel), Held(pull.lowLevel), pull.highColor,
                                        pull.lowColor};
             for (size_t x = 0; x < expected.size(); x += 3) TwoColorPixel(&expected[x], measure, held);
             PrepareTwoColorRun(*run, measure, pull);
-            TwoColorRow(*run, int32_t(row.size() / 3), row.data());
-            ASSERT_EQ(row, expected) << "measure " << measure << " levels " << pull.highLevel << ", "
-                                     << pull.lowLevel << " colours " << std::hex << pull.highColor
-                                     << ", " << pull.lowColor;
+            ASSERT_TRUE(run->vector) << "the vector form should run on this machine";
+            for (bool vector : {false, true}) {
+                run->vector = vector;
+                std::vector<uint8_t> row = source;
+                TwoColorRow(*run, int32_t(row.size() / 3), row.data());
+                ASSERT_EQ(row, expected) << "measure " << measure << " levels " << pull.highLevel << ", "
+                                         << pull.lowLevel << " colours " << std::hex << pull.highColor
+                                         << ", " << pull.lowColor << " vector " << vector;
+            }
         }
     }
 }

@@ -37,6 +37,16 @@ void TwoColorPixel(uint8_t* pixel, TwoColorMeasure measure, const TwoColorPull& 
 struct TwoColorRun {
     TwoColorMeasure measure;
     uint8_t result[256][3][256];  // [m][channel in row order][p]
+    // The vector form (AVX2) works thirty-two pixels out at a time: a pull
+    // (c - p) x w x level / 65025, w the measure or 255 less it, is the sign
+    // of c - p times |c - p| x w x reciprocal >> 32, with reciprocal =
+    // ceil(2^32 x level / 65025), exact for every channel and measure since
+    // the excess stays below 1 / 65025. Chosen where the processor has AVX2.
+    bool vector;
+    uint32_t highReciprocal;
+    uint32_t lowReciprocal;
+    uint8_t highBytes[3];  // the colours in row order
+    uint8_t lowBytes[3];
 };
 
 // Levels outside 0..255 (only a damaged record holds them) are held at the

@@ -1,5 +1,7 @@
 #include "filters/tone/burn/burn.h"
 
+#include "filters/pixel_vectors.h"
+
 BurnDivisors BurnDivisorsFor(int32_t burnLevel) {
     const int32_t level = burnLevel < kBurnLevelLowest    ? kBurnLevelLowest
                           : burnLevel > kBurnLevelHighest ? kBurnLevelHighest
@@ -32,10 +34,65 @@ void PrepareBurnRun(BurnRun& run, int32_t burnLevel) {
         for (int32_t i = 0; i < 3; ++i)
             for (int32_t v = 0; v < 256; ++v)
                 run.burned[m][i][v] = uint8_t(BurnChannel(v, m, d.divisor[i]));
+    // Every divisor of a held level lies in 24..4080.
+    for (int32_t i = 0; i < 3; ++i) run.divisors[i] = ExactDivisorFor(d.divisor[i]);
+    run.vector = ProcessorFeaturesNow().ssse3;
+}
+
+// A channel's divisor as the vector form uses it.
+struct LaneDivisor {
+    __m128i multiplier;
+    __m128i shift;
+};
+
+// Eight channels v of pixels with means m, in 16-bit lanes, burned with the
+// channel's divisor.
+ORMEL_VECTOR_FORM("ssse3")
+static inline __m128i BurnLanes(const LaneDivisor& divisor, __m128i v, __m128i m) {
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i n = _mm_mullo_epi16(_mm_sub_epi16(full, m), _mm_sub_epi16(full, _mm_min_epi16(v, m)));
+    const __m128i t = _mm_mulhi_epu16(n, divisor.multiplier);
+    const __m128i q = _mm_srl_epi16(_mm_add_epi16(t, _mm_srli_epi16(_mm_sub_epi16(n, t), 1)), divisor.shift);
+    return _mm_subs_epu16(v, q);
+}
+
+// Sixteen pixels at a time; returns how many it did.
+ORMEL_VECTOR_FORM("ssse3")
+static int32_t BurnVector(const BurnRun& run, int32_t width, uint8_t* pixels) {
+    const __m128i zero = _mm_setzero_si128(), third = _mm_set1_epi16(21846);
+    // Held in locals: the row's stores could otherwise alias the run for the compiler.
+    const PixelShuffles shuffles = LoadPixelShuffles();
+    LaneDivisor divisors[3];
+#pragma GCC unroll 16
+    for (int32_t c = 0; c < 3; ++c)
+        divisors[c] = {_mm_set1_epi16(int16_t(run.divisors[c].multiplier)), _mm_cvtsi32_si128(run.divisors[c].shift)};
+    int32_t x = 0;
+    for (; x + 16 <= width; x += 16, pixels += 48) {
+        __m128i channel[3];
+        LoadChannels(shuffles, pixels, channel);
+        __m128i burned[3][2];
+#pragma GCC unroll 16
+        for (int32_t half = 0; half < 2; ++half) {
+            __m128i lanes[3];
+#pragma GCC unroll 16
+            for (int32_t c = 0; c < 3; ++c)
+                lanes[c] = half ? _mm_unpackhi_epi8(channel[c], zero) : _mm_unpacklo_epi8(channel[c], zero);
+            // The sum of three bytes x 21846 >> 16 is the sum / 3 for every such sum.
+            const __m128i m = _mm_mulhi_epu16(_mm_add_epi16(_mm_add_epi16(lanes[0], lanes[1]), lanes[2]), third);
+#pragma GCC unroll 16
+            for (int32_t c = 0; c < 3; ++c) burned[c][half] = BurnLanes(divisors[c], lanes[c], m);
+        }
+#pragma GCC unroll 16
+        for (int32_t c = 0; c < 3; ++c) channel[c] = _mm_packus_epi16(burned[c][0], burned[c][1]);
+        StoreChannels(shuffles, channel, pixels);
+    }
+    return x;
 }
 
 void BurnRow(const BurnRun& run, int32_t width, uint8_t* pixels) {
-    for (int32_t x = 0; x < width; ++x, pixels += 3) {
+    const int32_t done = run.vector ? BurnVector(run, width, pixels) : 0;
+    pixels += 3 * done;
+    for (int32_t x = done; x < width; ++x, pixels += 3) {
         const uint8_t(&byMean)[3][256] = run.burned[Mean(pixels)];
         const uint8_t b = byMean[0][pixels[0]], g = byMean[1][pixels[1]], r = byMean[2][pixels[2]];
         pixels[0] = b;

@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include "filters/exact_division.h"
+
 // The levels a run can use: inside this range every divisor stays positive.
 constexpr int32_t kBurnLevelLowest = -11;
 constexpr int32_t kBurnLevelHighest = 11;
@@ -29,6 +31,10 @@ void BurnPixel(uint8_t* pixel, int32_t burnLevel);
 // needs no division: same bytes as BurnPixel.
 struct BurnRun {
     uint8_t burned[256][3][256];  // [mean][byte position][value]
+    // The vector form (SSSE3) works every channel out on sixteen pixels at a
+    // time, dividing by each divisor exactly; chosen where the processor has SSSE3.
+    bool vector;
+    ExactDivisor divisors[3];
 };
 
 void PrepareBurnRun(BurnRun& run, int32_t burnLevel);

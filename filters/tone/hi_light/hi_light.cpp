@@ -1,5 +1,7 @@
 #include "filters/tone/hi_light/hi_light.h"
 
+#include "filters/pixel_vectors.h"
+
 static int32_t Capped(int64_t divisor) {
     return divisor > kHiLightDivisorCap ? kHiLightDivisorCap : int32_t(divisor);
 }
@@ -50,6 +52,15 @@ void HiLightPixel(uint8_t* pixel, int32_t redPlus, int32_t greenPlus, int32_t bl
 void PrepareHiLightRun(HiLightRun& run, int32_t redPlus, int32_t greenPlus, int32_t bluePlus) {
     const HiLightDivisors r = HiLightDivisorsFor(redPlus), g = HiLightDivisorsFor(greenPlus),
                           b = HiLightDivisorsFor(bluePlus);
+    // Every divisor lies in 15..kHiLightDivisorCap, every numerator below 65536.
+    run.vector = ProcessorFeaturesNow().avx2;
+    run.blueBase = ExactDivisorFor(b.base);
+    run.greenBase = ExactDivisorFor(g.base);
+    run.redBase = ExactDivisorFor(r.base);
+    run.blueExtra = ExactDivisorFor(b.extra);
+    run.redExtra = ExactDivisorFor(r.extra);
+    run.blueHalfExtra = ExactDivisorFor(b.halfExtra);
+    run.greenExtra = ExactDivisorFor(g.extra);
     for (int32_t v = 0; v < 256; ++v) {
         for (int32_t m = 0; m < 256; ++m)
             run.blue[m][v] = uint8_t(AtMost255(BlueResult(v, Excess(m, v), b)));
@@ -75,8 +86,74 @@ static constexpr ByteSums kByteSums = [] {
     return sums;
 }();
 
+// A divisor in 16-bit lanes.
+struct WideDivisor {
+    __m256i multiplier;
+    __m128i shift;
+};
+
+ORMEL_VECTOR_FORM("avx2")
+static inline WideDivisor Wide(const ExactDivisor& d) {
+    return {_mm256_set1_epi16(int16_t(d.multiplier)), _mm_cvtsi32_si128(d.shift)};
+}
+
+// n / q in sixteen 16-bit lanes.
+ORMEL_VECTOR_FORM("avx2")
+static inline __m256i Divided(__m256i n, const WideDivisor& q) {
+    const __m256i t = _mm256_mulhi_epu16(n, q.multiplier);
+    return _mm256_srl_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(_mm256_sub_epi16(n, t), 1)), q.shift);
+}
+
+// The lift that a distance from the mean, or v itself, gives v: distance x
+// (255 - v) / q.
+ORMEL_VECTOR_FORM("avx2")
+static inline __m256i ExtraLanes(__m256i distance, __m256i v, const WideDivisor& q) {
+    return Divided(_mm256_mullo_epi16(distance, _mm256_sub_epi16(_mm256_set1_epi16(255), v)), q);
+}
+
+// Thirty-two pixels at a time; returns how many it did. The pack holds every
+// sum at 255.
+ORMEL_VECTOR_FORM("avx2")
+static int32_t HiLightVector(const HiLightRun& run, int32_t width, uint8_t* pixels) {
+    const WidePixelShuffles shuffles = LoadWidePixelShuffles();
+    const WideDivisor blueBase = Wide(run.blueBase), greenBase = Wide(run.greenBase),
+                      redBase = Wide(run.redBase), blueExtra = Wide(run.blueExtra),
+                      redExtra = Wide(run.redExtra), blueHalfExtra = Wide(run.blueHalfExtra),
+                      greenExtra = Wide(run.greenExtra);
+    const __m256i zero = _mm256_setzero_si256(), third = _mm256_set1_epi16(21846);
+    int32_t x = 0;
+    for (; x + 32 <= width; x += 32, pixels += 96) {
+        __m256i channel[3];
+        LoadWideChannels(shuffles, pixels, channel);
+        __m256i halves[3][2];
+#pragma GCC unroll 16
+        for (int32_t half = 0; half < 2; ++half) {
+            __m256i c[3];
+#pragma GCC unroll 16
+            for (int32_t k = 0; k < 3; ++k)
+                c[k] = half ? _mm256_unpackhi_epi8(channel[k], zero) : _mm256_unpacklo_epi8(channel[k], zero);
+            // The sum of three bytes x 21846 >> 16 is the sum / 3 for every such sum.
+            const __m256i m = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_add_epi16(c[0], c[1]), c[2]), third);
+            halves[0][half] = _mm256_add_epi16(_mm256_add_epi16(c[0], ExtraLanes(c[0], c[0], blueBase)),
+                                               ExtraLanes(_mm256_subs_epu16(m, c[0]), c[0], blueExtra));
+            halves[1][half] = _mm256_add_epi16(_mm256_add_epi16(c[1], ExtraLanes(c[1], c[1], greenBase)),
+                                               ExtraLanes(_mm256_subs_epu16(c[2], m), c[1], redExtra));
+            halves[2][half] = _mm256_add_epi16(
+                _mm256_add_epi16(c[2], ExtraLanes(c[2], c[2], redBase)),
+                _mm256_add_epi16(ExtraLanes(_mm256_subs_epu16(c[0], m), c[2], blueHalfExtra),
+                                 ExtraLanes(_mm256_subs_epu16(c[1], m), c[2], greenExtra)));
+        }
+#pragma GCC unroll 16
+        for (int32_t k = 0; k < 3; ++k) channel[k] = _mm256_packus_epi16(halves[k][0], halves[k][1]);
+        StoreWideChannels(shuffles, channel, pixels);
+    }
+    return x;
+}
+
 void HiLightRow(const HiLightRun& run, int32_t width, uint8_t* pixels) {
-    for (int32_t x = 0; x < width; ++x, pixels += 3) {
+    const int32_t done = run.vector ? HiLightVector(run, width, pixels) : 0;
+    pixels += 3 * done;
+    for (int32_t x = done; x < width; ++x, pixels += 3) {
         // Unsigned, so that the indices need no sign extension; a channel plus
         // fromMean is its distance's index, in range even where fromMean wraps.
         const uint32_t c0 = pixels[0], c1 = pixels[1], c2 = pixels[2];

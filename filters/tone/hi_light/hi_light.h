@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include "filters/exact_division.h"
+
 // The strongest strength a run can use: above it a divisor turns zero or negative.
 constexpr int32_t kHiLightStrengthHighest = 12;
 
@@ -40,6 +42,10 @@ struct HiLightRun {
     uint8_t redWithBlue[256][kHiLightDistances];   // [red][blue's distance]: red's lift
                                                    // and blue's term
     uint8_t redFromGreen[256][kHiLightDistances];  // [red][green's distance]
+    // The vector form (AVX2) works thirty-two pixels out at a time from the
+    // divisors, each division exact; chosen where the processor has AVX2.
+    bool vector;
+    ExactDivisor blueBase, greenBase, redBase, blueExtra, redExtra, blueHalfExtra, greenExtra;
 };
 
 void PrepareHiLightRun(HiLightRun& run, int32_t redPlus, int32_t greenPlus, int32_t bluePlus);

@@ -6,13 +6,11 @@
 
 static PosterizeSettings Settings;
 
-static uint8_t LevelOfByte[256];
+static PosterizeRun Run;
 
-static void PrepareRun() { PosterizeTable(PosterizeLevelsFor(Settings.levelIndex), LevelOfByte); }
+static void PrepareRun() { PreparePosterizeRun(Run, Settings.levelIndex); }
 
-static void PosterizeRow(int32_t, int32_t width, uint8_t* pixels) {
-    for (int32_t i = 0, bytes = width * 3; i < bytes; ++i) pixels[i] = LevelOfByte[pixels[i]];
-}
+static void PosterizeRowStep(int32_t, int32_t width, uint8_t* pixels) { PosterizeRow(Run, width, pixels); }
 
 static constexpr ScrollBinding Scrolls[] = {
     {.field = FieldNamed(PosterizeFields, "levelIndex"), .barId = 1001, .readoutId = 1004,
@@ -33,6 +31,6 @@ constexpr PluginDescription Plugin = {
     .record = &Settings,
     .layout = &PosterizeLayout,
     .prepareRun = PrepareRun,
-    .rowStep = PosterizeRow,
+    .rowStep = PosterizeRowStep,
     .dialog = &Dialog,
 };
