@@ -59,7 +59,14 @@ struct WindowsDialog final : DialogControls {
 
     explicit WindowsDialog(HWND window) : dialog(window) {}
 
-    bool HasControl(int id) override { return GetDlgItem(dialog, id) != nullptr; }
+    ControlKind KindOf(int id) override {
+        HWND control = GetDlgItem(dialog, id);
+        if (!control) return ControlKind::Missing;
+        char className[16] = {};
+        GetClassNameA(control, className, sizeof className);
+        if (_stricmp(className, "Button") == 0) return ButtonKind(uint32_t(GetWindowLongA(control, GWL_STYLE)));
+        return _stricmp(className, "ScrollBar") == 0 ? ControlKind::ScrollBar : ControlKind::Other;
+    }
     void Click(int id) override { PostClick(GetDlgItem(dialog, id)); }
     void Scroll(int id, int code, int position) override {
         SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(code, position), LPARAM(GetDlgItem(dialog, id)));

@@ -280,6 +280,12 @@ bool CloseBox(HWND window) {
 
 bool HasControl(HWND window, int id) { return FindControl(FindDialog(window), id) != nullptr; }
 
+std::optional<ControlClass> ClassOfControl(HWND window, int id) {
+    const Control* control = FindControl(FindDialog(window), id);
+    if (!control) return std::nullopt;
+    return ControlClass{control->classAtom, control->style};
+}
+
 std::u16string ControlText(HWND window, int id) {
     const Control* control = FindControl(FindDialog(window), id);
     return control ? control->text : u"";

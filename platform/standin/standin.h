@@ -22,6 +22,11 @@ void UnregisterWindow(HWND window);
 void SetGlobalAllocFailure(bool fail);
 // GlobalAlloc succeeds `successes` more times, then fails.
 void FailGlobalAllocAfter(int successes);
+// From now on GlobalAlloc fails for blocks of more than `bytes`, as when the
+// address space runs out (SIZE_MAX: no such limit).
+void SetLargestGlobalAlloc(SIZE_T bytes);
+// GlobalAlloc calls that failed since the last SetGlobalAllocFailure.
+int FailedGlobalAllocs();
 // From now on every GlobalLock yields no address while `fail` is true.
 void SetGlobalLockFailure(bool fail);
 // Global memory blocks allocated and not yet freed.
@@ -84,6 +89,13 @@ bool CloseBox(HWND dialog);
 
 // What the user sees of a dialog that is still there.
 bool HasControl(HWND dialog, int id);
+// A control's predefined window class, by its atom (0x80 button, 0x82
+// static, 0x84 scroll bar, ...), and its window style; nothing for no such control.
+struct ControlClass {
+    uint16_t atom;
+    uint32_t style;
+};
+std::optional<ControlClass> ClassOfControl(HWND dialog, int id);
 std::u16string ControlText(HWND dialog, int id);
 bool IsChecked(HWND dialog, int id);
 int ScrollPosition(HWND dialog, int id);
