@@ -49,4 +49,8 @@ extern const bool kDialogsForPeople;
 int32_t ShowOptions(const PluginModule& plugin, FilterOptionProc filterOption,
                     const std::string& settingsDir, ScriptPlayer* player);
 
+// What the plug-in's last option dialog ended with (1 for OK, -1 when it
+// could not be shown), as DialogBoxParamA returned it to the plug-in.
+INT_PTR LastDialogResult();
+
 }  // namespace backend

@@ -83,4 +83,6 @@ int32_t ShowOptions(const PluginModule&, FilterOptionProc filterOption,
     return result;
 }
 
+INT_PTR LastDialogResult() { return standin::LastDialogResult(); }
+
 }  // namespace backend

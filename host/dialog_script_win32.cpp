@@ -136,6 +136,14 @@ HWND FindDialog(HWND owner) {
     return search.found;
 }
 
+INT_PTR DialogResult = 0;
+
+INT_PTR WINAPI RecordingDialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND parent,
+                                        DLGPROC procedure, LPARAM initParam) {
+    DialogResult = DialogBoxParamA(instance, templateName, parent, procedure, initParam);
+    return DialogResult;
+}
+
 ScriptPlayer* Player = nullptr;
 // The picker last answered; it is gone once its ChooseColorA has returned.
 HWND AnsweredPicker = nullptr;
@@ -172,6 +180,9 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
 
 int32_t ShowOptions(const PluginModule& plugin, FilterOptionProc filterOption,
                     const std::string& settingsDir, ScriptPlayer* player) {
+    DialogResult = 0;
+    PatchImport(plugin.module.get(), "USER32.dll", "DialogBoxParamA",
+                reinterpret_cast<void*>(RecordingDialogBoxParamA));
     if (!player) return filterOption(nullptr, settingsDir.c_str());
     Player = player;
     Fills.clear();
@@ -183,5 +194,7 @@ int32_t ShowOptions(const PluginModule& plugin, FilterOptionProc filterOption,
     Player = nullptr;
     return result;
 }
+
+INT_PTR LastDialogResult() { return DialogResult; }
 
 }  // namespace backend

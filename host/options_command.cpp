@@ -11,6 +11,8 @@
 #include "host/dialog_script.h"
 #include "host/host_error.h"
 #include "host/plugin_module.h"
+#include "host/record_layouts.h"
+#include "host/record_text.h"
 #include "host/settings_folder.h"
 
 namespace fs = std::filesystem;
@@ -52,6 +54,7 @@ int OptionsCommand(const OptionsArguments& arguments) {
     const std::string settingsDir = SettingsFolder(arguments.settingsDir);
     if (!settingsDir.empty()) fs::create_directories(settingsDir);
     const fs::path file = settingsDir + SettingsFileNameOf(plugin.path);
+    const RecordLayout* layout = RecordLayoutFor(SettingsFileNameOf(plugin.path));
     const FileState before = StateOf(file);
 
     const int32_t result =
@@ -63,7 +66,11 @@ int OptionsCommand(const OptionsArguments& arguments) {
     }
     std::printf("result %d\n", int(result));
     std::fflush(stdout);
+    // OK saves; the plug-in tells no one when that fails.
     if (saved) std::fprintf(stderr, "settings saved to %s\n", file.string().c_str());
+    else if (backend::LastDialogResult() == IDOK)
+        std::fprintf(stderr, "settings not saved: %s\n",
+                     SaveFailure(file, layout ? layout->size : 0).c_str());
     else std::fprintf(stderr, "settings not changed\n");
     return 0;
 }

@@ -45,9 +45,18 @@ void SetEscapeDownFromCall(int call);
 // Calls of GetAsyncKeyState(VK_ESCAPE) since SetEscapeDownFromCall.
 int EscapePolls();
 
-// The next _lwrite writes only its first `bytesWritten` bytes and then
-// reports failure (HFILE_ERROR), as a full disk would.
-void FailNextWrite(int bytesWritten);
+// File calls that can be made to fail, as a full or failing disk would.
+enum class FileCall {
+    Create,  // CreateFileA with CREATE_NEW: nothing is created
+    Write,   // WriteFile: only the first `bytesWritten` bytes are written
+    Flush,   // FlushFileBuffers
+    Close,   // CloseHandle: the handle is closed all the same
+    Move,    // MoveFileExA: nothing is moved
+};
+// The next call of that kind fails with `error` (GetLastError).
+void FailNextFileCall(FileCall call, DWORD error, DWORD bytesWritten = 0);
+// Drops the failures not yet taken.
+void ClearFileFaults();
 
 // The resource language that the loader picks: 1041 when LC_ALL, LC_MESSAGES
 // or LANG (the first that is set) begins with "ja", else 1033.
@@ -70,6 +79,8 @@ void SetDialogCreationFailure(bool fail);
 using DialogDriver = std::function<void(HWND dialog)>;
 // Called once for every dialog that opens, until replaced; none ends each at once.
 void SetDialogDriver(DialogDriver driver);
+// What the last DialogBoxParamA returned (0 before the first).
+INT_PTR LastDialogResult();
 
 // The user's actions on an open dialog. False when the dialog has ended or has
 // no such control of that kind; nothing is sent then.

@@ -131,7 +131,7 @@ TEST_F(OptionFlow, ASaveThatFailsMidwayKeepsTheOldFileAndLeavesNothingElse) {
     const PluginModule plugin = Load(ORMEL_04_PATH);
     auto changeAndFailingOk = [](HWND dialog) {
         standin::Scroll(dialog, 1001, SB_LINERIGHT, 0);
-        standin::FailNextWrite(3);
+        standin::FailNextFileCall(standin::FileCall::Write, ERROR_DISK_FULL, 3);
         PressOk(dialog);
     };
     OpenOptions(plugin, changeAndFailingOk);

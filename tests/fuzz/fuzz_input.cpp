@@ -9,9 +9,15 @@
 
 namespace fs = std::filesystem;
 
+// Memory-backed where there is such a folder: every save flushes its file.
+static fs::path FuzzBase() {
+    std::error_code error;
+    return fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
+}
+
 fs::path FuzzFolder(const char* name) {
     const fs::path folder =
-        fs::temp_directory_path() / (std::string(name) + "-" + std::to_string(getpid()));
+        FuzzBase() / (std::string(name) + "-" + std::to_string(getpid()));
     fs::create_directories(folder);
     return folder;
 }
