@@ -216,10 +216,7 @@ std::vector<std::string> DescribeRecord(const RecordLayout& layout, const Loaded
                                         const fs::path& file) {
     std::vector<std::string> lines;
     const std::string size = std::to_string(layout.size);
-    std::error_code error;
-    if (record.fileLength < 0 && fs::exists(fs::symlink_status(file, error)))
-        lines.push_back("from the defaults (" + file.string() + " is not a regular file)");
-    else if (record.fileLength < 0)
+    if (record.fileLength < 0)
         lines.push_back("from the defaults (no " + file.string() + ")");
     else if (record.fileLength < layout.size)
         lines.push_back("from " + file.string() + " (" + std::to_string(record.fileLength) +
@@ -298,9 +295,7 @@ static std::optional<std::string> UnusablePath(const fs::path& file) {
     std::error_code error;
     if (file.string().size() >= size_t(kSettingsPathSize))
         return "the path is longer than " + std::to_string(kSettingsPathSize - 1) + " characters";
-    const fs::file_status status = fs::symlink_status(file, error);
-    if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_symlink(status))
-        return file.string() + " is not a regular file";
+    if (fs::is_directory(fs::symlink_status(file, error))) return file.string() + " is a folder";
     return std::nullopt;
 }
 

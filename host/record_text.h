@@ -13,7 +13,7 @@
 
 struct LoadedRecord {
     std::vector<uint8_t> bytes;
-    // The file's whole length, or -1 when there was none to open (the
+    // The file's whole length, or -1 when there was no regular file to open (the
     // defaults then fill the record).
     std::intmax_t fileLength;
 };
