@@ -342,6 +342,11 @@ TEST_F(HostTest, OptionsPressesCancelWhenTheScriptCannotGoOn) {
         {"show 1004\nshow 1099\nclick 1\n", "show 1004 4\n", "stop.script:2: ", false},
         {"scroll 1001 lineright\nshow 1004\n", "show 1004 5\n", "stop.script: ", false},
         {"click 1\n\nshow 1004\n", "", "stop.script:3: ", true},
+        // Actions on a control of the wrong kind: 1004 is the readout, 1001 the bar.
+        {"click 1004\nclick 1\n", "", "stop.script:1: control 1004 is not a button; pressed Cancel", false},
+        {"scroll 1004 lineright\n", "", "stop.script:1: control 1004 is not a scroll bar", false},
+        {"show 1001\npos 1004\n", "show 1001 \n", "stop.script:2: control 1004 is not a scroll bar", false},
+        {"state 1001\n", "", "stop.script:1: control 1001 is not a check box or radio button", false},
     };
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.script);
