@@ -83,6 +83,11 @@ run_both ORMEL_03 sample.png ORMEL_03.damaged.png
 printf '\x0d\x00\x00\x00\x00\x00\x00\x80\xfb\xff\xff\xff' > settings/ormel_02.dat
 run_both ORMEL_02 sample.png ORMEL_02.damaged.png
 rm settings/ormel_03.dat settings/ormel_02.dat
+# A FIFO with no writer in the settings file's place is no file to load: the
+# defaults at once, never a wait.
+mkfifo settings/ormel_04.dat
+run_both ORMEL_04 sample.png ORMEL_04.fifo.png
+same native.ORMEL_04.png wine.ORMEL_04.fifo.png "ORMEL_04 with a FIFO for its settings does not run on its defaults"
 
 # Titles in the resource language, as the bytes of its ANSI code page.
 for language in C ja_JP.UTF-8; do
@@ -159,6 +164,8 @@ same_out info ormel_04
 same_out info ORMEL_4
 same_out settings ORMEL_07 --settings-dir settings/
 same_out settings ORMEL_07 --settings-dir settings/ level=256
+same_out settings ORMEL_04 --settings-dir settings/
+rm settings/ormel_04.dat
 mkdir native.saved wine.saved
 native settings ormel_07 --settings-dir native.saved/ level=7 hueMode=unite 'customColors[15]=#010203' 2> /dev/null
 windows settings ormel_07 --settings-dir wine.saved/ level=7 hueMode=unite 'customColors[15]=#010203' 2> /dev/null
