@@ -141,6 +141,19 @@ TEST_F(HostTest, FailedAllocationEndsWithStatusThreeAndNoOutput) {
     EXPECT_EQ(FilesIn(work), (std::set<std::string>{"in.png", "trace.txt"}));
 }
 
+// Softly's range from a damaged file, 20000: a padded image of some 19 GB,
+// which no 32-bit process can have, is refused natively as under Windows.
+TEST_F(HostTest, ABlockNoWindowsProcessCouldHaveIsRefused) {
+    SavePicture(MakePicture(2, 2, 3), work / "in.png");
+    WriteFile(work / "ormel_08.dat", std::string("\x20\x4e\0\0\1\0\0\0\1\0\0\0\1\0\0\0", 16));
+    const HostResult run = Host({"run", "ORMEL_08", "in.png", "out.png", "--settings-dir", "./",
+                                 "--trace", "trace.txt"});
+    EXPECT_EQ(run.status, 3);
+    ExpectOneErrorLine(run.err);
+    EXPECT_EQ(ReadFile(work / "trace.txt"), "result 0\n");
+    EXPECT_FALSE(fs::exists(work / "out.png"));
+}
+
 TEST_F(HostTest, ErrorsEndWithStatusTwoAndLeaveNoFileBehind) {
     SavePicture(MakePicture(3, 2, 3), work / "in.png");
     const std::string png = ReadFile(work / "in.png");
