@@ -25,9 +25,11 @@ bool SettingsPath(char* path, const char* settingsDir, const char* fileName) {
            AppendText(path, kSettingsPathSize, &at, fileName);
 }
 
+// Other readers and a save's move over the file may go on while it is open;
+// writers are refused.
 HANDLE OpenSettingsFile(const char* path) {
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE || GetFileType(file) == FILE_TYPE_DISK) return file;
     CloseHandle(file);
     SetLastError(ERROR_FILE_NOT_FOUND);

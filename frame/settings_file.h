@@ -12,8 +12,9 @@ constexpr int32_t kSettingsPathSize = 256;
 bool SettingsPath(char* path, const char* settingsDir, const char* fileName);
 
 // The regular file at `path`, open for reading while refusing other
-// writers; INVALID_HANDLE_VALUE for anything else (no file, a folder, a pipe
-// or a device, which are never waited on).
+// writers, though a save may replace it meanwhile; INVALID_HANDLE_VALUE for
+// anything else (no file, a folder, a pipe or a device, which are never
+// waited on).
 HANDLE OpenSettingsFile(const char* path);
 
 // Replaces the file at `path` by `size` bytes. They go to a new file of the

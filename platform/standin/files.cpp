@@ -20,7 +20,7 @@ struct FileFault {
     DWORD error;
     DWORD bytesWritten;
 };
-static std::optional<FileFault> Faults[5];
+static std::optional<FileFault> Faults[int(standin::FileCall::Move) + 1];
 
 // Descriptors behind the live handles; a handle is its descriptor plus one.
 static std::set<int>& OpenFiles() {
