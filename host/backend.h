@@ -15,8 +15,7 @@ namespace backend {
 // The file name ending of a plug-in module: ".dll" or ".so".
 extern const char* const kPluginSuffix;
 
-// Once at start: standard output in binary mode, no system error boxes;
-// natively, no plug-in block larger than Windows could give.
+// Once at start: standard output in binary mode, no system error boxes.
 void PrepareProcess();
 
 // The folder that holds the running executable.

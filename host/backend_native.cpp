@@ -15,12 +15,7 @@ namespace backend {
 
 const char* const kPluginSuffix = ".so";
 
-// A 32-bit process's largest block: what Windows refuses the plug-ins, for
-// instance the padded image of a damaged range of Dim or Softly, is refused
-// here too instead of growing to gigabytes.
-constexpr SIZE_T kLargestGlobalBlock = 0x7FFFFFFF;
-
-void PrepareProcess() { standin::SetLargestGlobalAlloc(kLargestGlobalBlock); }
+void PrepareProcess() {}
 
 fs::path ExecutableDirectory() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 

@@ -21,8 +21,11 @@ static bool AllocFailure = false;
 static int AllocsLeft = -1;
 static bool LockFailure = false;
 static long AllocSerial = 0;
-// Larger blocks fail, as when a process runs out of address space.
-static SIZE_T LargestAlloc = SIZE_MAX;
+// Larger blocks fail, as when a process runs out of address space: at most
+// what a 32-bit process could ever have, so that what Windows refuses a
+// plug-in (the padded image of a damaged range, say) is refused here too
+// instead of taking gigabytes.
+static SIZE_T LargestAlloc = standin::kLargestGlobalBlock;
 static int FailedAllocs = 0;
 
 // Live blocks by their address.

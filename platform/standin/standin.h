@@ -23,7 +23,9 @@ void SetGlobalAllocFailure(bool fail);
 // GlobalAlloc succeeds `successes` more times, then fails.
 void FailGlobalAllocAfter(int successes);
 // From now on GlobalAlloc fails for blocks of more than `bytes`, as when the
-// address space runs out (SIZE_MAX: no such limit).
+// address space runs out; at first kLargestGlobalBlock, the most that a
+// 32-bit process could have in one block.
+constexpr SIZE_T kLargestGlobalBlock = 0x7FFFFFFF;
 void SetLargestGlobalAlloc(SIZE_T bytes);
 // GlobalAlloc calls that failed since the last SetGlobalAllocFailure.
 int FailedGlobalAllocs();

@@ -116,10 +116,13 @@ TEST_F(GlobalMemory, BlocksBeyondTheLargestFailAndFailuresAreCounted) {
     EXPECT_EQ(standin::FailedGlobalAllocs(), 3);
     standin::SetGlobalAllocFailure(false);
     EXPECT_EQ(standin::FailedGlobalAllocs(), 0);
-    standin::SetLargestGlobalAlloc(SIZE_MAX);
+    standin::SetLargestGlobalAlloc(standin::kLargestGlobalBlock);
     HGLOBAL large = GlobalAlloc(0, 1 << 20);
     EXPECT_NE(large, nullptr);
     EXPECT_EQ(standin::FailedGlobalAllocs(), 0);
+    // Beyond what a 32-bit process could hold, never asked of the system.
+    EXPECT_EQ(GlobalAlloc(0, standin::kLargestGlobalBlock + 1), nullptr);
+    EXPECT_EQ(standin::FailedGlobalAllocs(), 1);
     for (HGLOBAL memory : {largest, large}) GlobalFree(memory);
 }
 
