@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "host/dialog_script.h"
@@ -20,6 +21,16 @@ void PrepareProcess();
 
 // The folder that holds the running executable.
 std::filesystem::path ExecutableDirectory();
+
+// Which file a path names, as the system tells files apart.
+struct FileIdentity {
+    uint64_t volume;
+    uint64_t index;
+
+    bool operator==(const FileIdentity&) const = default;
+};
+// Nothing when the path names no file.
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
 
 // The per-user settings folder, created when missing, with its trailing
 // separator, as a plug-in prefixes it to its settings file name.

@@ -175,6 +175,14 @@ native settings ormel_07 --settings-dir native.saved level=8 2> /dev/null
 windows settings ormel_07 --settings-dir wine.saved level=8 2> /dev/null
 same native.saved/ormel_07.dat wine.saved/ormel_07.dat "a second settings change differs under Wine"
 [[ $(od -An -tx1 -N1 wine.saved/ormel_07.dat) == " 08" ]] || fail "a second settings change is not saved under Wine"
+# OK saves even when nothing changed, and says so, however soon after the
+# last save (the file's time alone may not tell them apart).
+printf 'click 1\n' > ok.script
+for n in 1 2; do
+    [[ -n ${DISPLAY:-} ]] || fail "no X display for Wine's dialogs: run under xvfb-run -a"
+    windows options ORMEL_07 --settings-dir wine.saved/ --script ok.script > /dev/null 2> ok.err
+    [[ $(cat ok.err) == 'settings saved to wine.saved/ormel_07.dat' ]] || fail "OK $n under Wine says: $(cat ok.err)"
+done
 native run ORMEL_04 - - --format ppm < odd.ppm > native.piped.ppm
 wine "$win32_bin/ormel-host.exe" run ORMEL_04 - - --format ppm < odd.ppm > wine.piped.ppm
 same native.piped.ppm wine.piped.ppm "ORMEL_04 through standard input and output differs under Wine"
