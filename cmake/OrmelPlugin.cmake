@@ -100,7 +100,10 @@ function(ormel_add_plugin name)
     add_library(${name} MODULE ${ARG_SOURCES} ${frame_objects})
     ormel_embed_resources(${name} ${res})
     target_link_libraries(${name} PRIVATE ${ARG_KERNEL} ormel_frame_padded ormel_platform)
-    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+    # clang's sanitizer runtimes live in the executable that loads the module.
+    if(NOT ORMEL_FUZZ)
+      target_link_options(${name} PRIVATE -Wl,--no-undefined)
+    endif()
     set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so" OUTPUT_NAME ${name}
                           BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
   endif()

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "host/dialog_script.h"
@@ -20,6 +21,16 @@ void PrepareProcess();
 
 // The folder that holds the running executable.
 std::filesystem::path ExecutableDirectory();
+
+// Which file a path names, as the system tells files apart.
+struct FileIdentity {
+    uint64_t volume;
+    uint64_t index;
+
+    bool operator==(const FileIdentity&) const = default;
+};
+// Nothing when the path names no file.
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
 
 // The per-user settings folder, created when missing, with its trailing
 // separator, as a plug-in prefixes it to its settings file name.
@@ -48,5 +59,9 @@ extern const bool kDialogsForPeople;
 // plays once the dialog is open; without one, the user works the dialog.
 int32_t ShowOptions(const PluginModule& plugin, FilterOptionProc filterOption,
                     const std::string& settingsDir, ScriptPlayer* player);
+
+// What the plug-in's last option dialog ended with (1 for OK, -1 when it
+// could not be shown), as DialogBoxParamA returned it to the plug-in.
+INT_PTR LastDialogResult();
 
 }  // namespace backend

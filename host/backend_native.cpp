@@ -1,5 +1,6 @@
 // The native back-end: plug-ins are shared objects run on the stand-in.
 #include <iconv.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,6 +54,12 @@ std::string AnsiToUtf8(const std::string& ansi) {
     }
     iconv_close(converter);
     return utf8;
+}
+
+std::optional<FileIdentity> IdentityOf(const fs::path& path) {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) return std::nullopt;
+    return FileIdentity{uint64_t(status.st_dev), uint64_t(status.st_ino)};
 }
 
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }

@@ -58,6 +58,19 @@ std::string AnsiToUtf8(const std::string& ansi) {
     return WideToUtf8(wide);
 }
 
+std::optional<FileIdentity> IdentityOf(const fs::path& path) {
+    // No access asked: a file held open by others is still told apart.
+    HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION information;
+    const BOOL known = GetFileInformationByHandle(file, &information);
+    CloseHandle(file);
+    if (!known) return std::nullopt;
+    return FileIdentity{information.dwVolumeSerialNumber,
+                        uint64_t(information.nFileIndexHigh) << 32 | information.nFileIndexLow};
+}
+
 bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
 static LRESULT CALLBACK HostWindowProcedure(HWND window, UINT message, WPARAM wParam,

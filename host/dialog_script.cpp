@@ -117,7 +117,38 @@ ScriptAction ParseAction(const std::vector<std::string>& words) {
     throw ParseError{"unknown action \"" + verb + "\""};
 }
 
+// What an action needs that a control of `kind` is not, or null when it
+// can take the action.
+const char* WrongKind(ActionKind action, ControlKind kind) {
+    const bool button = kind == ControlKind::PushButton || kind == ControlKind::CheckBox ||
+                        kind == ControlKind::RadioButton;
+    switch (action) {
+        case ActionKind::Click: return button ? nullptr : "a button";
+        case ActionKind::Scroll:
+        case ActionKind::Pos: return kind == ControlKind::ScrollBar ? nullptr : "a scroll bar";
+        case ActionKind::State:
+            return kind == ControlKind::CheckBox || kind == ControlKind::RadioButton
+                       ? nullptr
+                       : "a check box or radio button";
+        default: return nullptr;
+    }
+}
+
 }  // namespace
+
+ControlKind ButtonKind(uint32_t style) {
+    switch (style & 0xF) {
+        case 0x0:  // BS_PUSHBUTTON
+        case 0x1: return ControlKind::PushButton;  // BS_DEFPUSHBUTTON
+        case 0x2:  // BS_CHECKBOX
+        case 0x3:  // BS_AUTOCHECKBOX
+        case 0x5:  // BS_3STATE
+        case 0x6: return ControlKind::CheckBox;  // BS_AUTO3STATE
+        case 0x4:  // BS_RADIOBUTTON
+        case 0x9: return ControlKind::RadioButton;  // BS_AUTORADIOBUTTON
+        default: return ControlKind::Other;  // group boxes, owner-drawn buttons
+    }
+}
 
 std::vector<ScriptAction> ParseScript(const std::string& text, const std::string& name) {
     std::vector<ScriptAction> actions;
@@ -160,9 +191,17 @@ void ScriptPlayer::Step(DialogControls& dialog) {
                               action.kind != ActionKind::KeyEscape &&
                               action.kind != ActionKind::Close && action.kind != ActionKind::Picker &&
                               action.kind != ActionKind::Screenshot;
-    if (namesControl && !dialog.HasControl(action.id)) {
-        Fail(dialog, where + "the dialog has no control " + std::to_string(action.id));
-        return;
+    if (namesControl) {
+        const ControlKind kind = dialog.KindOf(action.id);
+        const std::string control = "control " + std::to_string(action.id);
+        if (kind == ControlKind::Missing) {
+            Fail(dialog, where + "the dialog has no " + control);
+            return;
+        }
+        if (const char* wanted = WrongKind(action.kind, kind)) {
+            Fail(dialog, where + control + " is not " + wanted);
+            return;
+        }
     }
     if (action.kind == ActionKind::Scroll &&
         (action.code == SB_THUMBPOSITION || action.code == SB_THUMBTRACK)) {

@@ -48,10 +48,24 @@ struct ScriptAction {
 // malformed action.
 std::vector<ScriptAction> ParseScript(const std::string& text, const std::string& name);
 
-// What a back-end can do to the open dialog; `id` names a control that
-// HasControl has just confirmed, or Cancel when the script fails.
+// What a control is, as far as the script's actions go.
+enum class ControlKind {
+    Missing,
+    PushButton,
+    CheckBox,
+    RadioButton,
+    ScrollBar,
+    Other,  // statics, group boxes and the rest: nothing to click or scroll
+};
+
+// The kind of a button control from its BS_ type (its style's low 4 bits).
+ControlKind ButtonKind(uint32_t style);
+
+// What a back-end can do to the open dialog; `id` names a control whose
+// kind KindOf has just confirmed for the action, or Cancel when the script
+// fails.
 struct DialogControls {
-    virtual bool HasControl(int id) = 0;
+    virtual ControlKind KindOf(int id) = 0;
     virtual void Click(int id) = 0;
     virtual void Scroll(int id, int code, int position) = 0;
     virtual void PressEnter() = 0;

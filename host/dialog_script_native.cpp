@@ -40,7 +40,13 @@ struct StandinDialog final : DialogControls {
 
     explicit StandinDialog(HWND window) : dialog(window) {}
 
-    bool HasControl(int id) override { return standin::HasControl(dialog, id); }
+    ControlKind KindOf(int id) override {
+        constexpr uint16_t kButton = 0x80, kScrollBar = 0x84;
+        const std::optional<standin::ControlClass> found = standin::ClassOfControl(dialog, id);
+        if (!found) return ControlKind::Missing;
+        if (found->atom == kButton) return ButtonKind(found->style);
+        return found->atom == kScrollBar ? ControlKind::ScrollBar : ControlKind::Other;
+    }
     void Click(int id) override { standin::Click(dialog, id); }
     void Scroll(int id, int code, int position) override {
         standin::Scroll(dialog, id, code, position);
@@ -78,5 +84,7 @@ int32_t ShowOptions(const PluginModule&, FilterOptionProc filterOption,
     standin::SetColorPickerDriver(nullptr);
     return result;
 }
+
+INT_PTR LastDialogResult() { return standin::LastDialogResult(); }
 
 }  // namespace backend

@@ -59,7 +59,14 @@ struct WindowsDialog final : DialogControls {
 
     explicit WindowsDialog(HWND window) : dialog(window) {}
 
-    bool HasControl(int id) override { return GetDlgItem(dialog, id) != nullptr; }
+    ControlKind KindOf(int id) override {
+        HWND control = GetDlgItem(dialog, id);
+        if (!control) return ControlKind::Missing;
+        char className[16] = {};
+        GetClassNameA(control, className, sizeof className);
+        if (_stricmp(className, "Button") == 0) return ButtonKind(uint32_t(GetWindowLongA(control, GWL_STYLE)));
+        return _stricmp(className, "ScrollBar") == 0 ? ControlKind::ScrollBar : ControlKind::Other;
+    }
     void Click(int id) override { PostClick(GetDlgItem(dialog, id)); }
     void Scroll(int id, int code, int position) override {
         SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(code, position), LPARAM(GetDlgItem(dialog, id)));
@@ -169,6 +176,14 @@ HWND FindDialog(HWND owner) {
     return search.found;
 }
 
+INT_PTR DialogResult = 0;
+
+INT_PTR WINAPI RecordingDialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND parent,
+                                        DLGPROC procedure, LPARAM initParam) {
+    DialogResult = DialogBoxParamA(instance, templateName, parent, procedure, initParam);
+    return DialogResult;
+}
+
 ScriptPlayer* Player = nullptr;
 // The picker last answered; it is gone once its ChooseColorA has returned.
 HWND AnsweredPicker = nullptr;
@@ -205,6 +220,9 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
 
 int32_t ShowOptions(const PluginModule& plugin, FilterOptionProc filterOption,
                     const std::string& settingsDir, ScriptPlayer* player) {
+    DialogResult = 0;
+    PatchImport(plugin.module.get(), "USER32.dll", "DialogBoxParamA",
+                reinterpret_cast<void*>(RecordingDialogBoxParamA));
     if (!player) return filterOption(nullptr, settingsDir.c_str());
     Player = player;
     Fills.clear();
@@ -216,5 +234,7 @@ int32_t ShowOptions(const PluginModule& plugin, FilterOptionProc filterOption,
     Player = nullptr;
     return result;
 }
+
+INT_PTR LastDialogResult() { return DialogResult; }
 
 }  // namespace backend

@@ -11,6 +11,8 @@
 #include "host/dialog_script.h"
 #include "host/host_error.h"
 #include "host/plugin_module.h"
+#include "host/record_layouts.h"
+#include "host/record_text.h"
 #include "host/settings_folder.h"
 
 namespace fs = std::filesystem;
@@ -23,25 +25,6 @@ static std::string ReadScript(const std::string& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// Enough of a file to tell whether a plug-in wrote it: a save replaces the
-// file even when its bytes stay the same.
-struct FileState {
-    bool exists;
-    fs::file_time_type written;
-    std::string bytes;
-
-    bool operator==(const FileState&) const = default;
-};
-
-static FileState StateOf(const fs::path& path) {
-    std::error_code error;
-    FileState state{fs::is_regular_file(path, error), {}, {}};
-    if (!state.exists) return state;
-    state.written = fs::last_write_time(path, error);
-    std::ifstream file(path, std::ios::binary);
-    state.bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return state;
-}
 
 int OptionsCommand(const OptionsArguments& arguments) {
     // The whole script is read first: a malformed line opens no dialog.
@@ -54,18 +37,25 @@ int OptionsCommand(const OptionsArguments& arguments) {
     const std::string settingsDir = SettingsFolder(arguments.settingsDir);
     if (!settingsDir.empty()) fs::create_directories(settingsDir);
     const fs::path file = settingsDir + SettingsFileNameOf(plugin.path);
-    const FileState before = StateOf(file);
+    const RecordLayout* layout = RecordLayoutFor(SettingsFileNameOf(plugin.path));
+    // A save moves a new file into place even when its bytes stay the same.
+    const std::optional<backend::FileIdentity> before = backend::IdentityOf(file);
 
     const int32_t result =
         backend::ShowOptions(plugin, filterOption, settingsDir, player ? &*player : nullptr);
-    const bool saved = !(StateOf(file) == before);
+    const std::optional<backend::FileIdentity> after = backend::IdentityOf(file);
+    const bool saved = after && after != before;
     if (player) {
         player->DialogEnded();
         if (player->Failure()) throw HostError(*player->Failure());
     }
     std::printf("result %d\n", int(result));
     std::fflush(stdout);
+    // OK saves; the plug-in tells no one when that fails.
     if (saved) std::fprintf(stderr, "settings saved to %s\n", file.string().c_str());
+    else if (backend::LastDialogResult() == IDOK)
+        std::fprintf(stderr, "settings not saved: %s\n",
+                     SaveFailure(file, layout ? layout->size : 0).c_str());
     else std::fprintf(stderr, "settings not changed\n");
     return 0;
 }

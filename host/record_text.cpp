@@ -4,10 +4,10 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
+#include <optional>
 
-#include "host/whole_file.h"
+#include "frame/settings_file.h"
 #include "host/host_error.h"
 #include "host/lower_case.h"
 
@@ -196,15 +196,22 @@ std::string AssignableNames(const RecordLayout& layout) {
 
 LoadedRecord LoadRecord(const RecordLayout& layout, const fs::path& file) {
     LoadedRecord record{std::vector<uint8_t>(size_t(layout.size), 0), -1};
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (fs::exists(file)) throw HostError(file.string() + ": cannot read the settings");
+    HANDLE in = OpenSettingsFile(file.string().c_str());
+    if (in == INVALID_HANDLE_VALUE) {
+        std::error_code error;
+        if (fs::is_regular_file(file, error))
+            throw HostError(file.string() + ": cannot read the settings");
         ApplyFieldDefaults(layout, record.bytes.data());
         return record;
     }
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                     std::istreambuf_iterator<char>()};
-    if (in.bad()) throw HostError(file.string() + ": cannot read the settings");
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[4096];
+    DWORD read = 0;
+    bool ok;
+    while ((ok = ReadFile(in, chunk, sizeof chunk, &read, nullptr)) && read > 0)
+        bytes.insert(bytes.end(), chunk, chunk + read);
+    CloseHandle(in);
+    if (!ok) throw HostError(file.string() + ": cannot read the settings");
     std::copy_n(bytes.begin(), std::min(bytes.size(), record.bytes.size()), record.bytes.begin());
     record.fileLength = std::intmax_t(bytes.size());
     return record;
@@ -271,6 +278,40 @@ void AssignField(const RecordLayout& layout, std::vector<uint8_t>& record,
     }
 }
 
+std::string SaveErrorText(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: return "the folder does not exist";
+        case ERROR_ACCESS_DENIED: return "access denied";
+        case ERROR_WRITE_PROTECT: return "the folder is read-only";
+        case ERROR_SHARING_VIOLATION: return "the file is in use";
+        case ERROR_HANDLE_DISK_FULL:
+        case ERROR_DISK_FULL: return "the disk is full";
+        case ERROR_FILENAME_EXCED_RANGE: return "the path is too long";
+        default: return "system error " + std::to_string(error);
+    }
+}
+
+// What a plug-in cannot save to, whatever the system says of it.
+static std::optional<std::string> UnusablePath(const fs::path& file) {
+    std::error_code error;
+    if (file.string().size() >= size_t(kSettingsPathSize))
+        return "the path is longer than " + std::to_string(kSettingsPathSize - 1) + " characters";
+    if (fs::is_directory(fs::symlink_status(file, error))) return file.string() + " is a folder";
+    return std::nullopt;
+}
+
 void SaveRecord(const std::vector<uint8_t>& record, const fs::path& file) {
-    WriteWholeFile(file, record, "cannot save the settings");
+    if (const std::optional<std::string> reason = UnusablePath(file))
+        throw HostError("settings not saved: " + *reason);
+    if (const DWORD error = WriteSettingsFile(file.string().c_str(), record.data(), DWORD(record.size())))
+        throw HostError("settings not saved: " + SaveErrorText(error));
+}
+
+std::string SaveFailure(const fs::path& file, int32_t size) {
+    if (const std::optional<std::string> reason = UnusablePath(file)) return *reason;
+    const std::vector<uint8_t> probe(size_t(size), 0);
+    if (const DWORD error = TrySettingsFile(file.string().c_str(), probe.data(), DWORD(probe.size())))
+        return SaveErrorText(error);
+    return "the plug-in could not write the file";
 }

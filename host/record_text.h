@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "frame/record_fields.h"
+#include "platform/win32.h"
 
 struct LoadedRecord {
     std::vector<uint8_t> bytes;
-    // The file's whole length, or -1 when there was none to open (the
+    // The file's whole length, or -1 when there was no regular file to open (the
     // defaults then fill the record).
     std::intmax_t fileLength;
 };
@@ -33,6 +34,14 @@ std::vector<std::string> DescribeRecord(const RecordLayout& layout, const Loaded
 void AssignField(const RecordLayout& layout, std::vector<uint8_t>& record,
                  const std::string& assignment);
 
-// Writes the whole record through a temporary file in the same folder that
-// then replaces `file`, so that a failure leaves the former file as it was.
+// Writes the whole record as a plug-in saves it (WriteSettingsFile), so that
+// a failure leaves the former file as it was; throws HostError "settings not
+// saved: REASON" when it cannot.
 void SaveRecord(const std::vector<uint8_t>& record, const std::filesystem::path& file);
+
+// Why a save of a `size`-byte record to `file` does not happen, found by
+// trying all of it but the final move: REASON as SaveRecord gives it.
+std::string SaveFailure(const std::filesystem::path& file, int32_t size);
+
+// A system error of a save as a person reads it, alike on every system.
+std::string SaveErrorText(DWORD error);

@@ -37,8 +37,12 @@ typedef DWORD COLORREF;
 typedef void* LPVOID;
 typedef const char* LPCSTR;
 typedef char* LPSTR;
-typedef const char* LPCCH;
-typedef int32_t HFILE;
+typedef const void* LPCVOID;
+typedef DWORD* LPDWORD;
+typedef void* HANDLE;
+// Plug-ins pass null for both.
+typedef struct StandinSecurityAttributes* LPSECURITY_ATTRIBUTES;
+typedef struct StandinOverlapped* LPOVERLAPPED;
 
 typedef struct StandinModule* HINSTANCE;
 typedef HINSTANCE HMODULE;
@@ -93,10 +97,32 @@ typedef struct tagCHOOSECOLORA {
 #define GMEM_MOVEABLE 0x0002
 #define GMEM_ZEROINIT 0x0040
 
-#define OF_READ 0x0000
-#define OF_SHARE_DENY_WRITE 0x0020
-#define HFILE_ERROR ((HFILE)-1)
+#define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
+#define GENERIC_READ 0x80000000u
+#define GENERIC_WRITE 0x40000000u
+#define FILE_SHARE_READ 0x00000001
+#define FILE_SHARE_DELETE 0x00000004
+#define CREATE_NEW 1
+#define OPEN_EXISTING 3
+#define FILE_ATTRIBUTE_NORMAL 0x00000080
+#define FILE_TYPE_UNKNOWN 0x0000
+#define FILE_TYPE_DISK 0x0001
+#define FILE_TYPE_CHAR 0x0002
+#define FILE_TYPE_PIPE 0x0003
 #define MOVEFILE_REPLACE_EXISTING 0x00000001
+#define MOVEFILE_WRITE_THROUGH 0x00000008
+
+#define ERROR_FILE_NOT_FOUND 2
+#define ERROR_PATH_NOT_FOUND 3
+#define ERROR_ACCESS_DENIED 5
+#define ERROR_INVALID_HANDLE 6
+#define ERROR_WRITE_PROTECT 19
+#define ERROR_SHARING_VIOLATION 32
+#define ERROR_HANDLE_DISK_FULL 39
+#define ERROR_FILE_EXISTS 80
+#define ERROR_INVALID_PARAMETER 87
+#define ERROR_DISK_FULL 112
+#define ERROR_FILENAME_EXCED_RANGE 206
 
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
@@ -155,14 +181,22 @@ BOOL GlobalUnlock(HGLOBAL memory);
 HGLOBAL GlobalHandle(const void* pointer);
 HGLOBAL GlobalFree(HGLOBAL memory);
 
-// The old file calls.
-HFILE _lopen(LPCSTR path, int mode);
-HFILE _lcreat(LPCSTR path, int attribute);
-UINT _lread(HFILE file, LPVOID buffer, UINT bytes);
-UINT _lwrite(HFILE file, LPCCH buffer, UINT bytes);
-HFILE _lclose(HFILE file);
+// Files.
+HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
+                   DWORD disposition, DWORD flags, HANDLE templateFile);
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytes, LPDWORD read, LPOVERLAPPED overlapped);
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytes, LPDWORD written, LPOVERLAPPED overlapped);
+BOOL FlushFileBuffers(HANDLE file);
+DWORD GetFileType(HANDLE file);
+BOOL CloseHandle(HANDLE object);
 BOOL MoveFileExA(LPCSTR existing, LPCSTR replacement, DWORD flags);
 BOOL DeleteFileA(LPCSTR path);
+DWORD GetLastError();
+void SetLastError(DWORD error);
+
+// The process.
+DWORD GetCurrentProcessId();
+DWORD GetTickCount();
 
 // Dialogs.
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND parent,

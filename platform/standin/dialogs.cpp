@@ -56,6 +56,7 @@ struct Dialog {
 }  // namespace
 
 static bool CreationFails = false;
+static INT_PTR LastResult = 0;
 
 static standin::DialogDriver& Driver() {
     static standin::DialogDriver driver;
@@ -233,6 +234,8 @@ void SetDialogCreationFailure(bool fail) { CreationFails = fail; }
 
 void SetDialogDriver(DialogDriver driver) { Driver() = std::move(driver); }
 
+INT_PTR LastDialogResult() { return LastResult; }
+
 bool Click(HWND window, int id) {
     Dialog* dialog = OpenDialog(window);
     Control* control = FindControl(dialog, id);
@@ -280,6 +283,12 @@ bool CloseBox(HWND window) {
 
 bool HasControl(HWND window, int id) { return FindControl(FindDialog(window), id) != nullptr; }
 
+std::optional<ControlClass> ClassOfControl(HWND window, int id) {
+    const Control* control = FindControl(FindDialog(window), id);
+    if (!control) return std::nullopt;
+    return ControlClass{control->classAtom, control->style};
+}
+
 std::u16string ControlText(HWND window, int id) {
     const Control* control = FindControl(FindDialog(window), id);
     return control ? control->text : u"";
@@ -315,6 +324,7 @@ extern "C" {
 
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND, DLGPROC procedure,
                         LPARAM initParam) {
+    LastResult = -1;
     if (CreationFails) return -1;
     std::unique_ptr<Dialog> built = BuildDialog(instance, templateName);
     if (!built) return -1;
@@ -330,7 +340,8 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND, DLGPROC p
     // A copy: the driver may install another one for the dialogs it opens.
     const standin::DialogDriver driver = Driver();
     if (!dialog.ended && driver) driver(dialog.window);
-    return dialog.ended ? dialog.result : 0;
+    LastResult = dialog.ended ? dialog.result : 0;
+    return LastResult;
 }
 
 BOOL EndDialog(HWND window, INT_PTR result) {

@@ -21,6 +21,12 @@ static bool AllocFailure = false;
 static int AllocsLeft = -1;
 static bool LockFailure = false;
 static long AllocSerial = 0;
+// Larger blocks fail, as when a process runs out of address space: at most
+// what a 32-bit process could ever have, so that what Windows refuses a
+// plug-in (the padded image of a damaged range, say) is refused here too
+// instead of taking gigabytes.
+static SIZE_T LargestAlloc = standin::kLargestGlobalBlock;
+static int FailedAllocs = 0;
 
 // Live blocks by their address.
 static std::map<const void*, StandinGlobal*>& Blocks() {
@@ -45,7 +51,12 @@ namespace standin {
 void SetGlobalAllocFailure(bool fail) {
     AllocFailure = fail;
     if (!fail) AllocsLeft = -1;
+    FailedAllocs = 0;
 }
+
+void SetLargestGlobalAlloc(SIZE_T bytes) { LargestAlloc = bytes; }
+
+int FailedGlobalAllocs() { return FailedAllocs; }
 
 void FailGlobalAllocAfter(int successes) { AllocsLeft = successes; }
 
@@ -66,12 +77,18 @@ std::vector<GlobalBlock> LiveGlobalBlockList() {
 }  // namespace standin
 
 extern "C" HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
-    if (AllocFailure || AllocsLeft == 0) return nullptr;
+    if (AllocFailure || AllocsLeft == 0 || bytes > LargestAlloc) {
+        ++FailedAllocs;
+        return nullptr;
+    }
     if (AllocsLeft > 0) --AllocsLeft;
     // A zero-byte block still needs an address of its own.
     const SIZE_T size = bytes ? bytes : 1;
     void* data = (flags & GMEM_ZEROINIT) ? std::calloc(1, size) : std::malloc(size);
-    if (!data) return nullptr;
+    if (!data) {
+        ++FailedAllocs;
+        return nullptr;
+    }
     auto* block = new StandinGlobal{data, (flags & GMEM_MOVEABLE) != 0, 0, flags, bytes, ++AllocSerial};
     Blocks().emplace(data, block);
     return HandleOf(block);

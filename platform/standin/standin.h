@@ -22,6 +22,13 @@ void UnregisterWindow(HWND window);
 void SetGlobalAllocFailure(bool fail);
 // GlobalAlloc succeeds `successes` more times, then fails.
 void FailGlobalAllocAfter(int successes);
+// From now on GlobalAlloc fails for blocks of more than `bytes`, as when the
+// address space runs out; at first kLargestGlobalBlock, the most that a
+// 32-bit process could have in one block.
+constexpr SIZE_T kLargestGlobalBlock = 0x7FFFFFFF;
+void SetLargestGlobalAlloc(SIZE_T bytes);
+// GlobalAlloc calls that failed since the last SetGlobalAllocFailure.
+int FailedGlobalAllocs();
 // From now on every GlobalLock yields no address while `fail` is true.
 void SetGlobalLockFailure(bool fail);
 // Global memory blocks allocated and not yet freed.
@@ -40,9 +47,18 @@ void SetEscapeDownFromCall(int call);
 // Calls of GetAsyncKeyState(VK_ESCAPE) since SetEscapeDownFromCall.
 int EscapePolls();
 
-// The next _lwrite writes only its first `bytesWritten` bytes and then
-// reports failure (HFILE_ERROR), as a full disk would.
-void FailNextWrite(int bytesWritten);
+// File calls that can be made to fail, as a full or failing disk would.
+enum class FileCall {
+    Create,  // CreateFileA with CREATE_NEW: nothing is created
+    Write,   // WriteFile: only the first `bytesWritten` bytes are written
+    Flush,   // FlushFileBuffers
+    Close,   // CloseHandle: the handle is closed all the same
+    Move,    // MoveFileExA: nothing is moved
+};
+// The next call of that kind fails with `error` (GetLastError).
+void FailNextFileCall(FileCall call, DWORD error, DWORD bytesWritten = 0);
+// Drops the failures not yet taken.
+void ClearFileFaults();
 
 // The resource language that the loader picks: 1041 when LC_ALL, LC_MESSAGES
 // or LANG (the first that is set) begins with "ja", else 1033.
@@ -65,6 +81,8 @@ void SetDialogCreationFailure(bool fail);
 using DialogDriver = std::function<void(HWND dialog)>;
 // Called once for every dialog that opens, until replaced; none ends each at once.
 void SetDialogDriver(DialogDriver driver);
+// What the last DialogBoxParamA returned (0 before the first).
+INT_PTR LastDialogResult();
 
 // The user's actions on an open dialog. False when the dialog has ended or has
 // no such control of that kind; nothing is sent then.
@@ -84,6 +102,13 @@ bool CloseBox(HWND dialog);
 
 // What the user sees of a dialog that is still there.
 bool HasControl(HWND dialog, int id);
+// A control's predefined window class, by its atom (0x80 button, 0x82
+// static, 0x84 scroll bar, ...), and its window style; nothing for no such control.
+struct ControlClass {
+    uint16_t atom;
+    uint32_t style;
+};
+std::optional<ControlClass> ClassOfControl(HWND dialog, int id);
 std::u16string ControlText(HWND dialog, int id);
 bool IsChecked(HWND dialog, int id);
 int ScrollPosition(HWND dialog, int id);

@@ -78,6 +78,7 @@ TEST_F(DialogManager, OpensWithInitDialogThenOnePaintThenTheDriver) {
     });
     // The loader's name lookup ignores case.
     EXPECT_EQ(DialogBoxParamA(module, "managerdlg", nullptr, RecordingProcedure, 77), 42);
+    EXPECT_EQ(standin::LastDialogResult(), 42);
     EXPECT_EQ(Received.size(), 2u);
     EXPECT_FALSE(standin::HasControl(seen, 7));
     EXPECT_EQ(GetDlgItem(seen, 7), nullptr);
@@ -116,6 +117,7 @@ TEST_F(DialogManager, FailsWithMinusOneBeforeTheProcedureRuns) {
     EXPECT_EQ(DialogBoxParamA(nullptr, "MANAGERDLG", nullptr, RecordingProcedure, 0), -1);
     standin::SetDialogCreationFailure(true);
     EXPECT_EQ(DialogBoxParamA(module, "MANAGERDLG", nullptr, RecordingProcedure, 0), -1);
+    EXPECT_EQ(standin::LastDialogResult(), -1);
     EXPECT_TRUE(Received.empty());
     EXPECT_FALSE(driven);
     standin::SetDialogCreationFailure(false);
@@ -129,6 +131,20 @@ TEST_F(DialogManager, ControlsCarryTheirTemplateTextAndSize) {
         EXPECT_EQ(standin::ControlText(dialog, 30), u"");
         EXPECT_TRUE(standin::HasControl(dialog, 33));
         EXPECT_FALSE(standin::HasControl(dialog, 99));
+        // Classes named or given by atom come back as atoms, with the style.
+        const struct {
+            int id;
+            uint16_t atom;
+            uint32_t style;
+        } classes[] = {{7, 0x80, 0x50010001}, {12, 0x80, 0x50010005}, {30, 0x84, 0x50000000},
+                       {31, 0x82, 0x50000007}, {33, 0x80, 0x50020007}};
+        for (const auto& c : classes) {
+            const std::optional<standin::ControlClass> found = standin::ClassOfControl(dialog, c.id);
+            ASSERT_TRUE(found) << c.id;
+            EXPECT_EQ(found->atom, c.atom) << c.id;
+            EXPECT_EQ(found->style, c.style) << c.id;
+        }
+        EXPECT_FALSE(standin::ClassOfControl(dialog, 99));
         EXPECT_EQ(GetDlgItem(dialog, 99), nullptr);
         EXPECT_EQ(standin::ControlText(dialog, 99), u"");
 

@@ -127,21 +127,55 @@ TEST_F(OptionFlow, DirectoryWithoutSeparatorGluesTheFileNameToIt) {
     EXPECT_EQ(ReadFile(dir / "plugins" / "ormel_04.dat"), PosterizeRecord(1, 0));
 }
 
-TEST_F(OptionFlow, ASaveThatFailsMidwayKeepsTheOldFileAndLeavesNothingElse) {
+// OK whose save fails at any step keeps the former file byte for byte, or
+// leaves none, and no temporary beside it.
+TEST_F(OptionFlow, ASaveThatFailsAtAnyStepKeepsTheOldFileAndLeavesNothingElse) {
+    using standin::FileCall;
     const PluginModule plugin = Load(ORMEL_04_PATH);
-    auto changeAndFailingOk = [](HWND dialog) {
-        standin::Scroll(dialog, 1001, SB_LINERIGHT, 0);
-        standin::FailNextWrite(3);
-        PressOk(dialog);
-    };
-    OpenOptions(plugin, changeAndFailingOk);
-    EXPECT_TRUE(FolderEntries().empty());
-
     const Bytes file = PosterizeRecord(3, 0x01020304);
-    WriteFile(dir / "ormel_04.dat", file);
-    OpenOptions(plugin, changeAndFailingOk);
-    EXPECT_EQ(ReadFile(dir / "ormel_04.dat"), file);
-    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"ormel_04.dat"});
+    const struct {
+        const char* what;
+        FileCall call;
+        DWORD bytesWritten;
+    } faults[] = {
+        {"create", FileCall::Create, 0}, {"short write", FileCall::Write, 3},
+        {"flush", FileCall::Flush, 0},   {"close", FileCall::Close, 0},
+        {"move", FileCall::Move, 0},
+    };
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.what);
+        const auto changeAndFailingOk = [&](HWND dialog) {
+            standin::Scroll(dialog, 1001, SB_LINERIGHT, 0);
+            standin::FailNextFileCall(fault.call, ERROR_DISK_FULL, fault.bytesWritten);
+            PressOk(dialog);
+        };
+        fs::remove(dir / "ormel_04.dat");
+        EXPECT_EQ(OpenOptions(plugin, changeAndFailingOk), 1);
+        EXPECT_TRUE(FolderEntries().empty());
+
+        WriteFile(dir / "ormel_04.dat", file);
+        EXPECT_EQ(OpenOptions(plugin, changeAndFailingOk), 1);
+        EXPECT_EQ(ReadFile(dir / "ormel_04.dat"), file);
+        EXPECT_EQ(FolderEntries(), std::vector<std::string>{"ormel_04.dat"});
+        standin::ClearFileFaults();
+    }
+}
+
+// A link where the settings file is: it is read through, and OK replaces the
+// link with the record, never writing into what it points at.
+TEST_F(OptionFlow, ALinkedSettingsFileIsReadThroughAndReplacedNotWrittenThrough) {
+    const PluginModule plugin = Load(ORMEL_04_PATH);
+    const Bytes elsewhere = PosterizeRecord(6, 0);
+    WriteFile(dir / "elsewhere.dat", elsewhere);
+    fs::create_symlink(dir / "elsewhere.dat", dir / "ormel_04.dat");
+    OpenOptions(plugin, [](HWND dialog) {
+        EXPECT_EQ(standin::ControlText(dialog, 1004), u"8");
+        standin::Scroll(dialog, 1001, SB_LINERIGHT, 0);
+        PressOk(dialog);
+    });
+    EXPECT_FALSE(fs::is_symlink(dir / "ormel_04.dat"));
+    EXPECT_EQ(ReadFile(dir / "ormel_04.dat"), PosterizeRecord(7, 0));
+    EXPECT_EQ(ReadFile(dir / "elsewhere.dat"), elsewhere);
 }
 
 TEST_F(OptionFlow, ADialogThatCannotOpenSavesNothing) {

@@ -141,6 +141,19 @@ TEST_F(HostTest, FailedAllocationEndsWithStatusThreeAndNoOutput) {
     EXPECT_EQ(FilesIn(work), (std::set<std::string>{"in.png", "trace.txt"}));
 }
 
+// Softly's range from a damaged file, 20000: a padded image of some 19 GB,
+// which no 32-bit process can have, is refused natively as under Windows.
+TEST_F(HostTest, ABlockNoWindowsProcessCouldHaveIsRefused) {
+    SavePicture(MakePicture(2, 2, 3), work / "in.png");
+    WriteFile(work / "ormel_08.dat", std::string("\x20\x4e\0\0\1\0\0\0\1\0\0\0\1\0\0\0", 16));
+    const HostResult run = Host({"run", "ORMEL_08", "in.png", "out.png", "--settings-dir", "./",
+                                 "--trace", "trace.txt"});
+    EXPECT_EQ(run.status, 3);
+    ExpectOneErrorLine(run.err);
+    EXPECT_EQ(ReadFile(work / "trace.txt"), "result 0\n");
+    EXPECT_FALSE(fs::exists(work / "out.png"));
+}
+
 TEST_F(HostTest, ErrorsEndWithStatusTwoAndLeaveNoFileBehind) {
     SavePicture(MakePicture(3, 2, 3), work / "in.png");
     const std::string png = ReadFile(work / "in.png");
@@ -347,6 +360,11 @@ TEST_F(HostTest, OptionsPressesCancelWhenTheScriptCannotGoOn) {
         {"click 1\n\nshow 1004\n", "", "stop.script:3: ", true},
         // The stand-in keeps no pixels to take a picture of.
         {"show 1004\nscreenshot dialog.png\nclick 1\n", "show 1004 4\n", "stop.script:2: ", false},
+        // Actions on a control of the wrong kind: 1004 is the readout, 1001 the bar.
+        {"click 1004\nclick 1\n", "", "stop.script:1: control 1004 is not a button; pressed Cancel", false},
+        {"scroll 1004 lineright\n", "", "stop.script:1: control 1004 is not a scroll bar", false},
+        {"show 1001\npos 1004\n", "show 1001 \n", "stop.script:2: control 1004 is not a scroll bar", false},
+        {"state 1001\n", "", "stop.script:1: control 1001 is not a check box or radio button", false},
     };
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.script);

@@ -85,6 +85,11 @@ run_both ORMEL_03 sample.png ORMEL_03.damaged.bmp
 printf '\x0d\x00\x00\x00\x00\x00\x00\x80\xfb\xff\xff\xff' > settings/ormel_02.dat
 run_both ORMEL_02 sample.png ORMEL_02.damaged.bmp
 rm settings/ormel_03.dat settings/ormel_02.dat
+# A FIFO with no writer in the settings file's place is no file to load: the
+# defaults at once, never a wait.
+mkfifo settings/ormel_04.dat
+run_both ORMEL_04 sample.png ORMEL_04.fifo.png
+same native.ORMEL_04.png wine.ORMEL_04.fifo.png "ORMEL_04 with a FIFO for its settings does not run on its defaults"
 
 # Titles in the resource language, as the bytes of its ANSI code page.
 for language in C ja_JP.UTF-8; do
@@ -161,6 +166,8 @@ same_out info ormel_04
 same_out info ORMEL_4
 same_out settings ORMEL_07 --settings-dir settings/
 same_out settings ORMEL_07 --settings-dir settings/ level=256
+same_out settings ORMEL_04 --settings-dir settings/
+rm settings/ormel_04.dat
 mkdir native.saved wine.saved
 native settings ormel_07 --settings-dir native.saved/ level=7 hueMode=unite 'customColors[15]=#010203' 2> /dev/null
 windows settings ormel_07 --settings-dir wine.saved/ level=7 hueMode=unite 'customColors[15]=#010203' 2> /dev/null
@@ -170,6 +177,14 @@ native settings ormel_07 --settings-dir native.saved level=8 2> /dev/null
 windows settings ormel_07 --settings-dir wine.saved level=8 2> /dev/null
 same native.saved/ormel_07.dat wine.saved/ormel_07.dat "a second settings change differs under Wine"
 [[ $(od -An -tx1 -N1 wine.saved/ormel_07.dat) == " 08" ]] || fail "a second settings change is not saved under Wine"
+# OK saves even when nothing changed, and says so, however soon after the
+# last save (the file's time alone may not tell them apart).
+printf 'click 1\n' > ok.script
+for n in 1 2; do
+    [[ -n ${DISPLAY:-} ]] || fail "no X display for Wine's dialogs: run under xvfb-run -a"
+    windows options ORMEL_07 --settings-dir wine.saved/ --script ok.script > /dev/null 2> ok.err
+    [[ $(cat ok.err) == 'settings saved to wine.saved/ormel_07.dat' ]] || fail "OK $n under Wine says: $(cat ok.err)"
+done
 native run ORMEL_04 - - --format ppm < odd.ppm > native.piped.ppm
 wine "$win32_bin/ormel-host.exe" run ORMEL_04 - - --format ppm < odd.ppm > wine.piped.ppm
 same native.piped.ppm wine.piped.ppm "ORMEL_04 through standard input and output differs under Wine"

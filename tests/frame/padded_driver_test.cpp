@@ -311,6 +311,9 @@ TEST_F(StarFilterProc, RunsTheRecordsStarOverTheWholeImage) {
         {ORMEL_09_PATH, "ormel_09.dat", INT_MIN, 1, false},
         {ORMEL_08_PATH, "ormel_08.dat", 3, 3, true},
         {ORMEL_08_PATH, "ormel_08.dat", 40, 40, true},
+        // Found by fuzz_filter: a star that can be summed whose block (some
+        // 25 TB) no process could have.
+        {ORMEL_08_PATH, "ormel_08.dat", 0x000B0008, 0, true},
         {ORMEL_08_PATH, "ormel_08.dat", kLargestStarRange + 1, 0, true},
         {ORMEL_08_PATH, "ormel_08.dat", INT_MAX, 0, true},
     };

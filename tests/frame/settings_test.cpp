@@ -2,6 +2,8 @@
 // the path rule and its limits.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <string>
 
@@ -69,6 +71,16 @@ TEST_F(PosterizeSettingsTest, ShortFileReplacesOnlyItsLeadingBytes) {
     EXPECT_EQ(RunOn(kProbe), kProbe);
     WriteFile(dir / "ormel_04.dat", Bytes({1, 0}));  // two low bytes: 1
     EXPECT_EQ(RunOn(kProbe), kThreeLevels);
+}
+
+// What is not a regular file is a file that cannot be opened: a FIFO with
+// no writer is not waited on, a folder is not read.
+TEST_F(PosterizeSettingsTest, OnlyARegularFileIsLoaded) {
+    ASSERT_EQ(mkfifo((dir / "ormel_04.dat").c_str(), 0600), 0);
+    EXPECT_EQ(RunOn(kProbe), kFourLevels);
+    fs::remove(dir / "ormel_04.dat");
+    fs::create_directory(dir / "ormel_04.dat");
+    EXPECT_EQ(RunOn(kProbe), kFourLevels);
 }
 
 TEST_F(PosterizeSettingsTest, DirectoryWithoutSeparatorGluesTheName) {

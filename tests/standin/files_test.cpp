@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -12,10 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kReadShared = OF_READ | OF_SHARE_DENY_WRITE;
-constexpr int kWrite = 1;
-constexpr int kReadWrite = 2;
-
 class Files : public testing::Test {
 protected:
     void SetUp() override {
@@ -23,7 +21,10 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override {
+        standin::ClearFileFaults();
+        fs::remove_all(dir);
+    }
 
     std::string PathOf(const char* name) const { return (dir / name).string(); }
     std::string Make(const char* name, const std::string& content) const {
@@ -34,125 +35,195 @@ protected:
         const auto bytes = ReadFileBytes(path);
         return {bytes.begin(), bytes.end()};
     }
+    static HANDLE Open(const std::string& path, DWORD access = GENERIC_READ,
+                       DWORD disposition = OPEN_EXISTING) {
+        return CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    static std::string ReadAll(HANDLE file) {
+        char buffer[64];
+        DWORD read = 0;
+        EXPECT_TRUE(ReadFile(file, buffer, sizeof buffer, &read, nullptr));
+        return std::string(buffer, read);
+    }
 
     fs::path dir;
 };
 
 TEST_F(Files, ReadGivesWhatTheFileHoldsAndNoMore) {
     const auto path = Make("short.dat", "abcde");
-    HFILE file = _lopen(path.c_str(), kReadShared);
-    ASSERT_NE(file, HFILE_ERROR);
+    HANDLE file = Open(path);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileType(file), DWORD(FILE_TYPE_DISK));
     char buffer[12];
     std::memset(buffer, 'z', sizeof buffer);
-    EXPECT_EQ(_lread(file, buffer, sizeof buffer), 5u);
+    DWORD read = 99;
+    EXPECT_TRUE(ReadFile(file, buffer, sizeof buffer, &read, nullptr));
+    EXPECT_EQ(read, 5u);
     EXPECT_EQ(std::string(buffer, sizeof buffer), "abcdezzzzzzz");
-    EXPECT_EQ(_lread(file, buffer, sizeof buffer), 0u);
+    EXPECT_TRUE(ReadFile(file, buffer, sizeof buffer, &read, nullptr));
+    EXPECT_EQ(read, 0u);
     // Opened for reading only.
-    EXPECT_EQ(_lwrite(file, "x", 1), UINT(HFILE_ERROR));
-    EXPECT_EQ(_lclose(file), 0);
+    DWORD written = 99;
+    EXPECT_FALSE(WriteFile(file, "x", 1, &written, nullptr));
+    EXPECT_EQ(written, 0u);
+    EXPECT_FALSE(FlushFileBuffers(file));
+    EXPECT_TRUE(CloseHandle(file));
     EXPECT_EQ(Content(path), "abcde");
 }
 
-TEST_F(Files, OpenRefusesWhatIsNotAnOpenableFile) {
+TEST_F(Files, OpenRefusesWhatIsNotAFileAndReportsWhy) {
     Make("present.dat", "x");
     fs::create_directory(dir / "folder");
-    struct Case {
+    const struct {
         const char* name;
-        int mode;
+        DWORD access, disposition, error;
     } cases[] = {
-        {"missing.dat", kReadShared},
-        {"folder", kReadShared},
-        {"folder", kReadWrite},
-        {"missing/present.dat", kReadShared},
-        {"present.dat", 3},  // no such access mode
+        {"missing.dat", GENERIC_READ, OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
+        {"missing/present.dat", GENERIC_READ, OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
+        {"present.dat/x", GENERIC_READ, OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
+        {"folder", GENERIC_READ, OPEN_EXISTING, ERROR_ACCESS_DENIED},
+        {"folder", GENERIC_WRITE, CREATE_NEW, ERROR_FILE_EXISTS},
+        {"present.dat", GENERIC_WRITE, CREATE_NEW, ERROR_FILE_EXISTS},
+        {"missing/new.dat", GENERIC_WRITE, CREATE_NEW, ERROR_PATH_NOT_FOUND},
+        {"present.dat", 0, OPEN_EXISTING, ERROR_INVALID_PARAMETER},
+        {"present.dat", GENERIC_WRITE, 2, ERROR_INVALID_PARAMETER},  // CREATE_ALWAYS: not needed
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(_lopen(PathOf(c.name).c_str(), c.mode), HFILE_ERROR);
+        SetLastError(0);
+        EXPECT_EQ(Open(PathOf(c.name), c.access, c.disposition), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), c.error);
     }
-    EXPECT_EQ(_lcreat(PathOf("folder").c_str(), 0), HFILE_ERROR);
-    EXPECT_EQ(_lcreat(PathOf("missing/new.dat").c_str(), 0), HFILE_ERROR);
+    EXPECT_EQ(Content(PathOf("present.dat")), "x");
 }
 
-TEST_F(Files, WriteModesKeepTheFileAndWriteFromItsStart) {
-    for (int mode : {kWrite, kReadWrite, kWrite | OF_SHARE_DENY_WRITE}) {
-        SCOPED_TRACE(mode);
-        const auto path = Make("old.dat", "0123456789");
-        HFILE file = _lopen(path.c_str(), mode);
-        ASSERT_NE(file, HFILE_ERROR);
-        EXPECT_EQ(_lwrite(file, "ab", 2), 2u);
-        EXPECT_EQ(_lclose(file), 0);
-        EXPECT_EQ(Content(path), "ab23456789");
-    }
+// A FIFO opens at once, with no writer, and tells what it is; so does a device.
+TEST_F(Files, PipesAndDevicesOpenWithoutWaitingAndSaySo) {
+    const auto fifo = PathOf("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    HANDLE file = Open(fifo);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileType(file), DWORD(FILE_TYPE_PIPE));
+    EXPECT_TRUE(CloseHandle(file));
+    file = Open("/dev/null");
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileType(file), DWORD(FILE_TYPE_CHAR));
+    EXPECT_TRUE(CloseHandle(file));
 }
 
-TEST_F(Files, CreateMakesOrTruncates) {
-    const auto path = Make("settings.dat", std::string(144, 'q'));
-    HFILE file = _lcreat(path.c_str(), 0);
-    ASSERT_NE(file, HFILE_ERROR);
-    EXPECT_EQ(fs::file_size(path), 0u);
-    EXPECT_EQ(_lwrite(file, "\x01\x00\x02", 3), 3u);
-    EXPECT_EQ(_lclose(file), 0);
-    EXPECT_EQ(Content(path), std::string("\x01\x00\x02", 3));
+TEST_F(Files, CreateNewNeverOpensWhatIsThereNorFollowsALink) {
+    const auto target = Make("target.dat", "keep");
+    const auto link = PathOf("link.dat");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    const auto dangling = PathOf("dangling.dat");
+    ASSERT_EQ(symlink(PathOf("nowhere.dat").c_str(), dangling.c_str()), 0);
+    for (const std::string& path : {target, link, dangling}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(Open(path, GENERIC_WRITE, CREATE_NEW), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_EXISTS));
+    }
+    EXPECT_EQ(Content(target), "keep");
+    EXPECT_FALSE(fs::exists(PathOf("nowhere.dat")));
 
     const auto fresh = PathOf("fresh.dat");
-    file = _lcreat(fresh.c_str(), 0);
-    ASSERT_NE(file, HFILE_ERROR);
-    EXPECT_EQ(_lclose(file), 0);
-    EXPECT_EQ(fs::file_size(fresh), 0u);
+    HANDLE file = Open(fresh, GENERIC_WRITE, CREATE_NEW);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(file, "\x01\x00\x02", 3, &written, nullptr));
+    EXPECT_EQ(written, 3u);
+    EXPECT_TRUE(FlushFileBuffers(file));
+    EXPECT_TRUE(CloseHandle(file));
+    EXPECT_EQ(Content(fresh), std::string("\x01\x00\x02", 3));
 }
 
-TEST_F(Files, AFailedWriteLeavesOnlyItsFirstBytes) {
+// Each injected failure is taken by the next call of its kind only.
+TEST_F(Files, InjectedFailuresHitTheNextCallOfTheirKind) {
     const auto path = PathOf("failing.dat");
-    HFILE file = _lcreat(path.c_str(), 0);
-    ASSERT_NE(file, HFILE_ERROR);
-    standin::FailNextWrite(3);
-    EXPECT_EQ(_lwrite(file, "ABCDEFGH", 8), UINT(HFILE_ERROR));
+    standin::FailNextFileCall(standin::FileCall::Create, ERROR_ACCESS_DENIED);
+    // Opening an existing file is no create.
+    Make("other.dat", "o");
+    HANDLE other = Open(PathOf("other.dat"));
+    EXPECT_NE(other, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(CloseHandle(other));
+    EXPECT_EQ(Open(path, GENERIC_WRITE, CREATE_NEW), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(fs::exists(path));
+
+    HANDLE file = Open(path, GENERIC_WRITE, CREATE_NEW);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    standin::FailNextFileCall(standin::FileCall::Write, ERROR_DISK_FULL, 3);
+    DWORD written = 0;
+    EXPECT_FALSE(WriteFile(file, "ABCDEFGH", 8, &written, nullptr));
+    EXPECT_EQ(written, 3u);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_DISK_FULL));
     EXPECT_EQ(Content(path), "ABC");
-    // Only the next write fails.
-    EXPECT_EQ(_lwrite(file, "xy", 2), 2u);
-    EXPECT_EQ(_lclose(file), 0);
+    EXPECT_TRUE(WriteFile(file, "xy", 2, &written, nullptr));
     EXPECT_EQ(Content(path), "ABCxy");
 
-    file = _lcreat(path.c_str(), 0);
-    standin::FailNextWrite(0);
-    EXPECT_EQ(_lwrite(file, "ABCDEFGH", 8), UINT(HFILE_ERROR));
-    EXPECT_EQ(_lclose(file), 0);
-    EXPECT_EQ(fs::file_size(path), 0u);
+    standin::FailNextFileCall(standin::FileCall::Flush, ERROR_DISK_FULL);
+    EXPECT_FALSE(FlushFileBuffers(file));
+    EXPECT_TRUE(FlushFileBuffers(file));
+    standin::FailNextFileCall(standin::FileCall::Close, ERROR_DISK_FULL);
+    EXPECT_FALSE(CloseHandle(file));
+    // The handle is gone all the same.
+    EXPECT_FALSE(CloseHandle(file));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+
+    standin::FailNextFileCall(standin::FileCall::Move, ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(MoveFileExA(path.c_str(), PathOf("moved.dat").c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_TRUE(MoveFileExA(path.c_str(), PathOf("moved.dat").c_str(), MOVEFILE_REPLACE_EXISTING));
 }
 
 TEST_F(Files, ClosedHandlesAreRefused) {
     const auto path = Make("closed.dat", "abc");
-    HFILE file = _lopen(path.c_str(), kReadShared);
-    ASSERT_NE(file, HFILE_ERROR);
-    EXPECT_EQ(_lclose(file), 0);
+    HANDLE file = Open(path);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(CloseHandle(file));
     char buffer[4];
-    EXPECT_EQ(_lread(file, buffer, sizeof buffer), UINT(HFILE_ERROR));
-    EXPECT_EQ(_lwrite(file, "x", 1), UINT(HFILE_ERROR));
-    EXPECT_EQ(_lclose(file), HFILE_ERROR);
-    EXPECT_EQ(_lclose(HFILE_ERROR), HFILE_ERROR);
+    DWORD count = 0;
+    EXPECT_FALSE(ReadFile(file, buffer, sizeof buffer, &count, nullptr));
+    EXPECT_FALSE(WriteFile(file, "x", 1, &count, nullptr));
+    EXPECT_FALSE(CloseHandle(file));
+    EXPECT_FALSE(CloseHandle(INVALID_HANDLE_VALUE));
+    EXPECT_EQ(GetFileType(file), DWORD(FILE_TYPE_UNKNOWN));
 }
 
 TEST_F(Files, MoveReplacesOnlyWhenAskedAndDeleteRemoves) {
     const auto from = Make("pending.dat", "new");
     const auto to = Make("settings.dat", "old");
     EXPECT_FALSE(MoveFileExA(from.c_str(), to.c_str(), 0));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_EXISTS));
     EXPECT_EQ(Content(from), "new");
     EXPECT_EQ(Content(to), "old");
 
-    EXPECT_TRUE(MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_TRUE(MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
     EXPECT_EQ(Content(to), "new");
     EXPECT_FALSE(fs::exists(from));
     EXPECT_FALSE(MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING));
 
+    // A link in the way is replaced itself; what it points at stays.
+    const auto target = Make("target.dat", "target");
+    const auto link = PathOf("link.dat");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    Make("pending.dat", "fresh");
+    EXPECT_TRUE(MoveFileExA(from.c_str(), link.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(Content(link), "fresh");
+    EXPECT_EQ(Content(target), "target");
+
     fs::create_directory(dir / "folder");
     EXPECT_FALSE(MoveFileExA(to.c_str(), PathOf("folder").c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
     EXPECT_TRUE(fs::exists(to));
 
     EXPECT_TRUE(DeleteFileA(to.c_str()));
     EXPECT_FALSE(fs::exists(to));
     EXPECT_FALSE(DeleteFileA(to.c_str()));
     EXPECT_FALSE(DeleteFileA(PathOf("folder").c_str()));
+    EXPECT_TRUE(fs::is_directory(dir / "folder"));
 }
 
 }  // namespace

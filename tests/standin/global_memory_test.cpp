@@ -101,6 +101,31 @@ TEST_F(GlobalMemory, AllocationsFailAfterTheGivenSuccessesUntilCleared) {
     for (HGLOBAL memory : {first, second, third}) GlobalFree(memory);
 }
 
+// Blocks beyond the largest fail as an exhausted address space would; every
+// failed allocation is counted until the failure switch is cleared.
+TEST_F(GlobalMemory, BlocksBeyondTheLargestFailAndFailuresAreCounted) {
+    standin::SetGlobalAllocFailure(false);
+    standin::SetLargestGlobalAlloc(100);
+    HGLOBAL largest = GlobalAlloc(GMEM_MOVEABLE, 100);
+    EXPECT_NE(largest, nullptr);
+    EXPECT_EQ(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 101), nullptr);
+    EXPECT_EQ(GlobalAlloc(0, SIZE_MAX), nullptr);
+    EXPECT_EQ(standin::FailedGlobalAllocs(), 2);
+    standin::FailGlobalAllocAfter(0);
+    EXPECT_EQ(GlobalAlloc(0, 1), nullptr);
+    EXPECT_EQ(standin::FailedGlobalAllocs(), 3);
+    standin::SetGlobalAllocFailure(false);
+    EXPECT_EQ(standin::FailedGlobalAllocs(), 0);
+    standin::SetLargestGlobalAlloc(standin::kLargestGlobalBlock);
+    HGLOBAL large = GlobalAlloc(0, 1 << 20);
+    EXPECT_NE(large, nullptr);
+    EXPECT_EQ(standin::FailedGlobalAllocs(), 0);
+    // Beyond what a 32-bit process could hold, never asked of the system.
+    EXPECT_EQ(GlobalAlloc(0, standin::kLargestGlobalBlock + 1), nullptr);
+    EXPECT_EQ(standin::FailedGlobalAllocs(), 1);
+    for (HGLOBAL memory : {largest, large}) GlobalFree(memory);
+}
+
 TEST_F(GlobalMemory, LockFailureYieldsNoAddressUntilCleared) {
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, 10);
     standin::SetGlobalLockFailure(true);

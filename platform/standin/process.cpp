@@ -1,0 +1,14 @@
+// The calling process as the system names it.
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/win32.h"
+
+extern "C" DWORD GetCurrentProcessId() { return DWORD(getpid()); }
+
+// Milliseconds since the system started, wrapping every 49.7 days.
+extern "C" DWORD GetTickCount() {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return DWORD(uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec) / 1000000);
+}

@@ -1,0 +1,64 @@
+#!/bin/bash
+# A settings folder on a full file system, natively and under Wine: OK in the
+# dialog and a change by `settings` both say "settings not saved: the disk is
+# full" with their usual exit status, and leave the former file byte for byte
+# with nothing beside it. Mounting the file system needs root; without it the
+# test is skipped (status 77).
+# Usage: full_disk.sh NATIVE_BIN WIN32_BIN WINEPREFIX WORK_DIR
+set -euo pipefail
+
+native_bin=$1
+win32_bin=$2
+export WINEPREFIX=$3
+work=$4
+export WINEDEBUG=-all
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+[[ -f $win32_bin/ormel-host.exe ]] || fail "$win32_bin/ormel-host.exe is missing: build the win32 preset first"
+[[ -n ${DISPLAY:-} ]] || fail "no X display for Wine's dialogs: run under xvfb-run -a"
+[[ $(id -u) -eq 0 ]] || { echo "SKIP: mounting a tmpfs needs root"; exit 77; }
+
+mountpoint -q "$work/full" 2>/dev/null && umount "$work/full"
+rm -rf "$work"
+mkdir -p "$work/full"
+cd "$work"
+# One page: the former file's eight bytes fill it.
+mount -t tmpfs -o size=4k,nr_inodes=16 tmpfs full || { echo "SKIP: cannot mount a tmpfs here"; exit 77; }
+trap 'umount "$work/full"' EXIT
+printf '\003\000\000\000\004\003\002\001' > former
+cp former full/ormel_04.dat
+printf 'scroll 1001 lineright\nclick 1\n' > ok.script
+
+# expect WHAT STATUS STDERR COMMAND...
+problems=()
+expect() {
+    local what=$1 status=$2 message=$3 got=0
+    shift 3
+    "$@" > out 2> err < /dev/null || got=$?
+    [[ $got == "$status" ]] || problems+=("$what: exit $got, not $status")
+    [[ $(cat err) == "$message" ]] || problems+=("$what: said \"$(cat err)\"")
+    cmp -s former full/ormel_04.dat || problems+=("$what: the former file changed")
+    [[ $(ls -A full) == ormel_04.dat ]] || problems+=("$what: left $(ls -A full | tr '\n' ' ')")
+}
+
+native=$native_bin/ormel-host
+wine=("wine" "$win32_bin/ormel-host.exe")
+folder='Z:'${work//\//\\}'\full\'
+expect "native options" 0 "settings not saved: the disk is full" \
+    "$native" options ORMEL_04 --settings-dir full/ --script ok.script
+expect "native settings" 2 "ormel-host: settings not saved: the disk is full" \
+    "$native" settings ORMEL_04 --settings-dir full/ levelIndex=3
+expect "Wine options" 0 "settings not saved: the disk is full" \
+    "${wine[@]}" options ORMEL_04 --settings-dir "$folder" --script ok.script
+expect "Wine settings" 2 "ormel-host: settings not saved: the disk is full" \
+    "${wine[@]}" settings ORMEL_04 --settings-dir "$folder" levelIndex=3
+
+if ((${#problems[@]})); then
+    printf '%s\n' "${problems[@]}" >&2
+    fail "saves on a full disk"
+fi
+echo "full disk: nothing saved, the former file kept, natively and under Wine"
