@@ -69,6 +69,8 @@ struct FakeDialog final : DialogControls {
         *minimum = 0;
         *maximum = 8;
     }
+    // No pixels, so a screenshot is refused and writes no file.
+    std::optional<Image> Picture() override { return std::nullopt; }
     std::optional<COLORREF> SwatchColor(int id) override {
         if (id == 1021) return 0x000080FF;
         return std::nullopt;
