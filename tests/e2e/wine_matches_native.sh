@@ -88,8 +88,8 @@ rm settings/ormel_03.dat settings/ormel_02.dat
 # A FIFO with no writer in the settings file's place is no file to load: the
 # defaults at once, never a wait.
 mkfifo settings/ormel_04.dat
-run_both ORMEL_04 sample.png ORMEL_04.fifo.png
-same native.ORMEL_04.png wine.ORMEL_04.fifo.png "ORMEL_04 with a FIFO for its settings does not run on its defaults"
+run_both ORMEL_04 sample.png ORMEL_04.fifo.bmp
+same native.ORMEL_04.bmp wine.ORMEL_04.fifo.bmp "ORMEL_04 with a FIFO for its settings does not run on its defaults"
 
 # Titles in the resource language, as the bytes of its ANSI code page.
 for language in C ja_JP.UTF-8; do
