@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/host_error.h"
-#include "host/image_file.h"
+#include "host/images/image_file.h"
 #include "tests/e2e/host_process.h"
 
 namespace {

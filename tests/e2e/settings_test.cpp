@@ -3,7 +3,7 @@
 #include <cctype>
 #include <sstream>
 
-#include "host/record_layouts.h"
+#include "host/records/record_layouts.h"
 #include "tests/e2e/host_process.h"
 
 namespace {

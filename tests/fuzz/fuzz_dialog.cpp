@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "frame/host_contract.h"
-#include "host/record_layouts.h"
+#include "host/records/record_layouts.h"
 #include "platform/standin/standin.h"
 #include "tests/fuzz/fuzz_input.h"
 

@@ -11,8 +11,8 @@
 
 #include "filters/neighbourhood/star.h"
 #include "frame/host_contract.h"
-#include "host/record_layouts.h"
-#include "host/record_text.h"
+#include "host/records/record_layouts.h"
+#include "host/records/record_text.h"
 #include "platform/standin/standin.h"
 #include "tests/fuzz/fuzz_input.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "host/backend.h"
-#include "host/commands.h"
+#include "host/backends/backend.h"
+#include "host/commands/commands.h"
 #include "host/host_error.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "host/backend.h"
-#include "host/commands.h"
+#include "host/backends/backend.h"
+#include "host/commands/commands.h"
 #include "host/host_error.h"
-#include "host/plugin_module.h"
+#include "host/backends/plugin_module.h"
 
 namespace fs = std::filesystem;
 

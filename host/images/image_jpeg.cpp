@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "host/host_error.h"
-#include "host/image_codecs.h"
+#include "host/images/image_codecs.h"
 
 namespace {
 

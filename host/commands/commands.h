@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/image_file.h"
+#include "host/images/image_file.h"
 
 int InfoCommand(const std::string& plugin);
 

@@ -1,6 +1,6 @@
 // Scripts on the stand-in's dialogs: its dialog driver runs the whole script
 // at once, each action handled before the call that made it returns.
-#include "host/backend.h"
+#include "host/backends/backend.h"
 #include "platform/standin/standin.h"
 
 namespace backend {

@@ -1,4 +1,4 @@
-#include "host/record_layouts.h"
+#include "host/records/record_layouts.h"
 
 #include "filters/color_target/hue_color/hue_color_settings.h"
 #include "filters/color_target/two_color/two_color_settings.h"

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "host/backend.h"
+#include "host/backends/backend.h"
 #include "host/host_error.h"
 #include "platform/standin/standin.h"
 

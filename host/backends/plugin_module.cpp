@@ -1,4 +1,4 @@
-#include "host/plugin_module.h"
+#include "host/backends/plugin_module.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <system_error>
 #include <vector>
 
-#include "host/backend.h"
+#include "host/backends/backend.h"
 #include "host/host_error.h"
 #include "host/lower_case.h"
 

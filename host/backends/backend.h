@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "host/dialog_script.h"
-#include "host/plugin_module.h"
+#include "host/backends/dialog_script.h"
+#include "host/backends/plugin_module.h"
 #include "platform/win32.h"
 
 namespace backend {

@@ -6,14 +6,14 @@
 #include <optional>
 #include <string>
 
-#include "host/backend.h"
-#include "host/commands.h"
-#include "host/dialog_script.h"
+#include "host/backends/backend.h"
+#include "host/commands/commands.h"
+#include "host/backends/dialog_script.h"
 #include "host/host_error.h"
-#include "host/plugin_module.h"
-#include "host/record_layouts.h"
-#include "host/record_text.h"
-#include "host/settings_folder.h"
+#include "host/backends/plugin_module.h"
+#include "host/records/record_layouts.h"
+#include "host/records/record_text.h"
+#include "host/commands/settings_folder.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/image_file.h"
+#include "host/images/image_file.h"
 #include "platform/win32.h"
 
 enum class ActionKind {

@@ -1,4 +1,4 @@
-#include "host/dialog_script.h"
+#include "host/backends/dialog_script.h"
 
 #include <charconv>
 #include <cstdio>

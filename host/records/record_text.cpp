@@ -1,4 +1,4 @@
-#include "host/record_text.h"
+#include "host/records/record_text.h"
 
 #include <algorithm>
 #include <cctype>

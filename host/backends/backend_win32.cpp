@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/backend.h"
-#include "host/backend_win32.h"
+#include "host/backends/backend.h"
+#include "host/backends/backend_win32.h"
 #include "host/host_error.h"
 
 namespace fs = std::filesystem;

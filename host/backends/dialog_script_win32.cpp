@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/backend.h"
-#include "host/backend_win32.h"
+#include "host/backends/backend.h"
+#include "host/backends/backend_win32.h"
 
 namespace backend {
 

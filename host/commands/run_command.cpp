@@ -11,14 +11,14 @@
 #include <utility>
 #include <vector>
 
-#include "host/backend.h"
-#include "host/commands.h"
+#include "host/backends/backend.h"
+#include "host/commands/commands.h"
 #include "host/host_error.h"
-#include "host/image_file.h"
-#include "host/whole_file.h"
-#include "host/plugin_module.h"
-#include "host/record_text.h"
-#include "host/settings_folder.h"
+#include "host/images/image_file.h"
+#include "host/images/whole_file.h"
+#include "host/backends/plugin_module.h"
+#include "host/records/record_text.h"
+#include "host/commands/settings_folder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/whole_file.h"
+#include "host/images/whole_file.h"
 
 #include <cerrno>
 #include <chrono>
@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "host/host_error.h"
-#include "host/system_calls.h"
+#include "host/images/system_calls.h"
 
 namespace fs = std::filesystem;
 

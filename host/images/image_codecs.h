@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/image_file.h"
+#include "host/images/image_file.h"
 
 // The file being read and what the reading may take.
 struct ImageSource {

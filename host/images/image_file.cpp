@@ -1,4 +1,4 @@
-#include "host/image_file.h"
+#include "host/images/image_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -7,10 +7,10 @@
 #include <system_error>
 
 #include "host/host_error.h"
-#include "host/image_codecs.h"
+#include "host/images/image_codecs.h"
 #include "host/lower_case.h"
-#include "host/system_calls.h"
-#include "host/whole_file.h"
+#include "host/images/system_calls.h"
+#include "host/images/whole_file.h"
 
 namespace fs = std::filesystem;
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "host/commands.h"
-#include "host/plugin_module.h"
-#include "host/record_text.h"
-#include "host/settings_folder.h"
+#include "host/commands/commands.h"
+#include "host/backends/plugin_module.h"
+#include "host/records/record_text.h"
+#include "host/commands/settings_folder.h"
 
 namespace fs = std::filesystem;
 

@@ -1,9 +1,9 @@
-#include "host/settings_folder.h"
+#include "host/commands/settings_folder.h"
 
-#include "host/backend.h"
+#include "host/backends/backend.h"
 #include "host/host_error.h"
-#include "host/plugin_module.h"
-#include "host/record_layouts.h"
+#include "host/backends/plugin_module.h"
+#include "host/records/record_layouts.h"
 
 namespace fs = std::filesystem;
 
