@@ -11,7 +11,7 @@ ORMEL_EXPORT BOOL WINAPI _DllMainCRTStartup(HINSTANCE instance, DWORD, LPVOID) {
 ORMEL_EXPORT int32_t ORMEL_CDECL FilterGetTitle(int32_t, char* title, int32_t* hasOptions,
                                                 int32_t* kind) {
     LoadStringA(ModuleInstance, 1, title, Plugin.titleLimit);
-    *hasOptions = Plugin.hasOptions;
+    *hasOptions = Plugin.dialog ? 1 : 0;
     *kind = kFilterKind;
     return 1;
 }

@@ -118,28 +118,24 @@ static void CheckRadio(HWND dialog, const RadioGroup& group, int32_t index) {
 }
 
 static void PaintSwatches(HWND dialog, const DialogDescription& d) {
-    for (int32_t i = 0; i < d.colorCount; ++i)
-        ColorSwatch(dialog, d.colors[i].swatchId, *RecordColors(*d.colors[i].color));
+    for (const ColorBinding& c : d.colors) ColorSwatch(dialog, c.swatchId, *RecordColors(*c.color));
 }
 
 static void InitDialog(HWND dialog, const DialogDescription& d) {
-    for (int32_t i = 0; i < d.colorCount; ++i) {
-        const ColorBinding& c = d.colors[i];
+    for (const ColorBinding& c : d.colors) {
         const COLORREF color = *RecordColors(*c.color);
         ColorSwatch(dialog, c.swatchId, color);
         ColorReadouts(dialog, c.redId, c.greenId, c.blueId, color);
     }
-    for (int32_t i = 0; i < d.radioGroupCount; ++i) CheckRadio(dialog, d.radioGroups[i], RadioIndex(d.radioGroups[i]));
-    for (int32_t i = 0; i < d.checkBoxCount; ++i)
-        CheckDlgButton(dialog, d.checkBoxes[i].id, UINT(*RecordWord(*d.checkBoxes[i].field)));
-    for (int32_t i = 0; i < d.scrollCount; ++i) ScrollValueSetUp(dialog, d.scrolls[i], i);
+    for (const RadioGroup& group : d.radioGroups) CheckRadio(dialog, group, RadioIndex(group));
+    for (const CheckBox& box : d.checkBoxes) CheckDlgButton(dialog, box.id, UINT(*RecordWord(*box.field)));
+    for (int32_t i = 0; i < d.scrolls.count; ++i) ScrollValueSetUp(dialog, d.scrolls[i], i);
 }
 
 static void Command(HWND dialog, const DialogDescription& d, int32_t id) {
     if (id == IDOK) {
-        for (int32_t i = 0; i < d.checkBoxCount; ++i)
-            *RecordWord(*d.checkBoxes[i].field) =
-                IsDlgButtonChecked(dialog, d.checkBoxes[i].id) == BST_CHECKED ? 1 : 0;
+        for (const CheckBox& box : d.checkBoxes)
+            *RecordWord(*box.field) = IsDlgButtonChecked(dialog, box.id) == BST_CHECKED ? 1 : 0;
         EndDialog(dialog, 1);
         return;
     }
@@ -147,12 +143,10 @@ static void Command(HWND dialog, const DialogDescription& d, int32_t id) {
         EndDialog(dialog, 0);
         return;
     }
-    for (int32_t i = 0; i < d.radioGroupCount; ++i) {
-        const RadioGroup& group = d.radioGroups[i];
+    for (const RadioGroup& group : d.radioGroups) {
         if (id >= group.firstId && id <= LastRadioId(group)) SetRadioIndex(group, id - group.firstId);
     }
-    for (int32_t i = 0; i < d.colorCount; ++i) {
-        const ColorBinding& c = d.colors[i];
+    for (const ColorBinding& c : d.colors) {
         if (id != c.buttonId) continue;
         PickColor(dialog, RecordColors(*c.color), RecordColors(*c.customColors), c.swatchId,
                   c.redId, c.greenId, c.blueId);
@@ -180,7 +174,7 @@ INT_PTR CALLBACK OptionDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM l
             if (LOWORD(wParam) == SC_CLOSE) EndDialog(dialog, 0);
             return 0;
         case WM_HSCROLL:
-            for (int32_t i = 0; i < d.scrollCount; ++i) {
+            for (int32_t i = 0; i < d.scrolls.count; ++i) {
                 if (HWND(lParam) != ScrollBars[i]) continue;
                 ScrollValueStep(dialog, d.scrolls[i], i, LOWORD(wParam), HIWORD(wParam));
                 return 1;

@@ -29,7 +29,8 @@ struct CheckBox {
 };
 
 // A record colour with its swatch, readouts, custom colours and the button
-// that picks it. A pick may also select a radio button (selectGroup >= 0).
+// that picks it. A pick may also select a radio button (selectGroup >= 0,
+// an index into the dialog's radio groups).
 struct ColorBinding {
     const RecordField* color;
     const RecordField* customColors;
@@ -38,36 +39,35 @@ struct ColorBinding {
     int32_t greenId;
     int32_t blueId;
     int32_t buttonId;
-    int32_t selectGroup;
-    int32_t selectIndex;
+    int32_t selectGroup = -1;
+    int32_t selectIndex = 0;
 };
 
 constexpr int32_t kMaxScrollBindings = 4;
 
-// Reached only while compiling, for a description with more scroll bindings
-// than the open dialog keeps bar handles for.
-void TooManyScrollBindings();
+// One list of a dialog's controls, counted from the array it names; a list
+// longer than `Max` does not compile.
+template <typename Control, size_t Max = SIZE_MAX>
+struct ControlList {
+    const Control* items = nullptr;
+    int32_t count = 0;
 
-// How many scroll bindings a description lists: a count outside
-// 0..kMaxScrollBindings does not compile.
-struct ScrollCount {
-    consteval ScrollCount(int32_t count) : value(count) {
-        if (count < 0 || count > kMaxScrollBindings) TooManyScrollBindings();
+    constexpr ControlList() = default;
+    template <size_t N>
+    constexpr ControlList(const Control (&array)[N]) : items(array), count(int32_t(N)) {
+        static_assert(N <= Max, "more controls than the open dialog keeps handles for");
     }
-    constexpr operator int32_t() const { return value; }
-    int32_t value;
+    constexpr const Control& operator[](int32_t i) const { return items[i]; }
+    constexpr const Control* begin() const { return items; }
+    constexpr const Control* end() const { return items + count; }
 };
 
 // A dialog's controls, each list in the order the dialog sets them up.
 struct DialogDescription {
-    const ColorBinding* colors;
-    int32_t colorCount;
-    const RadioGroup* radioGroups;
-    int32_t radioGroupCount;
-    const CheckBox* checkBoxes;
-    int32_t checkBoxCount;
-    const ScrollBinding* scrolls;
-    ScrollCount scrollCount;
+    ControlList<ColorBinding> colors = {};
+    ControlList<RadioGroup> radioGroups = {};
+    ControlList<CheckBox> checkBoxes = {};
+    ControlList<ScrollBinding, kMaxScrollBindings> scrolls = {};
 };
 
 INT_PTR CALLBACK OptionDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -11,20 +11,19 @@ struct RecordLayout;
 struct PluginDescription {
     // Buffer size handed to LoadStringA for the title, terminating zero included.
     int32_t titleLimit;
-    int32_t hasOptions;
     // LoadSettings for a plug-in with settings, else null; a plug-in without
     // settings then links none of the file code.
-    int32_t (*loadSettings)(const char* settingsDir);
+    int32_t (*loadSettings)(const char* settingsDir) = nullptr;
     // The module-level SettingsRecord and its layout (settings file, size,
     // fields and defaults), or null.
-    void* record;
-    const RecordLayout* layout;
+    void* record = nullptr;
+    const RecordLayout* layout = nullptr;
     // Derives the run's values from the freshly loaded record.
-    void (*prepareRun)();
+    void (*prepareRun)() = nullptr;
     // The row filter's in-place transform.
-    RowStep rowStep;
-    // The option dialog's controls, or null.
-    const DialogDescription* dialog;
+    RowStep rowStep = nullptr;
+    // The option dialog's controls; null for the one plug-in without options.
+    const DialogDescription* dialog = nullptr;
     // A neighbourhood filter's margin and row step, which run on the padded
     // image driver in place of rowStep; null for a row filter.
     const PaddedImageFilter* padded = nullptr;

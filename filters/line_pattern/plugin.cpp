@@ -48,15 +48,14 @@ static constexpr ScrollBinding Scrolls[] = {
 };
 
 static constexpr DialogDescription Dialog = {
-    .colors = Colors, .colorCount = 1,
-    .radioGroups = RadioGroups, .radioGroupCount = 1,
-    .checkBoxes = CheckBoxes, .checkBoxCount = 4,
-    .scrolls = Scrolls, .scrollCount = 3,
+    .colors = Colors,
+    .radioGroups = RadioGroups,
+    .checkBoxes = CheckBoxes,
+    .scrolls = Scrolls,
 };
 
 constexpr PluginDescription Plugin = {
     .titleLimit = 22,
-    .hasOptions = 1,
     .loadSettings = LoadSettings,
     .record = &Settings,
     .layout = &LinePatternLayout,

@@ -20,8 +20,6 @@ inline constexpr ScrollBinding StarScrolls[] = {
 
 template <const RecordField (&Fields)[4]>
 inline constexpr DialogDescription StarDialog = {
-    .colors = nullptr, .colorCount = 0,
-    .radioGroups = nullptr, .radioGroupCount = 0,
-    .checkBoxes = StarCheckBoxes<Fields>, .checkBoxCount = 3,
-    .scrolls = StarScrolls<Fields>, .scrollCount = 1,
+    .checkBoxes = StarCheckBoxes<Fields>,
+    .scrolls = StarScrolls<Fields>,
 };

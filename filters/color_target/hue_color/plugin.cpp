@@ -21,7 +21,7 @@ static constexpr RadioGroup RadioGroups[] = {
 static constexpr ColorBinding Colors[] = {
     {.color = FieldNamed(HueColorFields, "targetColor"),
      .customColors = FieldNamed(HueColorFields, "customColors"), .swatchId = 1021, .redId = 1013,
-     .greenId = 1014, .blueId = 1007, .buttonId = 1015, .selectGroup = -1, .selectIndex = 0},
+     .greenId = 1014, .blueId = 1007, .buttonId = 1015},
 };
 
 static constexpr ScrollBinding Scrolls[] = {
@@ -30,15 +30,13 @@ static constexpr ScrollBinding Scrolls[] = {
 };
 
 static constexpr DialogDescription Dialog = {
-    .colors = Colors, .colorCount = 1,
-    .radioGroups = RadioGroups, .radioGroupCount = 1,
-    .checkBoxes = nullptr, .checkBoxCount = 0,
-    .scrolls = Scrolls, .scrollCount = 1,
+    .colors = Colors,
+    .radioGroups = RadioGroups,
+    .scrolls = Scrolls,
 };
 
 constexpr PluginDescription Plugin = {
     .titleLimit = 22,
-    .hasOptions = 1,
     .loadSettings = LoadSettings,
     .record = &Settings,
     .layout = &HueColorLayout,

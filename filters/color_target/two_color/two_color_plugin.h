@@ -24,12 +24,10 @@ struct TwoColorPlugin {
     static constexpr ColorBinding Colors[] = {
         {.color = FieldNamed(Fields.fields, "highColor"),
          .customColors = FieldNamed(Fields.fields, "highCustomColors"), .swatchId = 1010,
-         .redId = 1005, .greenId = 1006, .blueId = 1007, .buttonId = 1008, .selectGroup = -1,
-         .selectIndex = 0},
+         .redId = 1005, .greenId = 1006, .blueId = 1007, .buttonId = 1008},
         {.color = FieldNamed(Fields.fields, "lowColor"),
          .customColors = FieldNamed(Fields.fields, "lowCustomColors"), .swatchId = 1014,
-         .redId = 1009, .greenId = 1011, .blueId = 1012, .buttonId = 1013, .selectGroup = -1,
-         .selectIndex = 0},
+         .redId = 1009, .greenId = 1011, .blueId = 1012, .buttonId = 1013},
     };
 
     static constexpr ScrollBinding Scrolls[] = {
@@ -40,15 +38,12 @@ struct TwoColorPlugin {
     };
 
     static constexpr DialogDescription Dialog = {
-        .colors = Colors, .colorCount = 2,
-        .radioGroups = nullptr, .radioGroupCount = 0,
-        .checkBoxes = nullptr, .checkBoxCount = 0,
-        .scrolls = Scrolls, .scrollCount = 2,
+        .colors = Colors,
+        .scrolls = Scrolls,
     };
 
     static constexpr PluginDescription Description = {
         .titleLimit = 22,
-        .hasOptions = 1,
         .loadSettings = LoadSettings,
         .record = &Settings,
         .layout = &Layout,

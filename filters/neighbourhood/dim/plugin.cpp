@@ -8,12 +8,10 @@ StarRun StarRunOf(const StarSettings& settings) { return DimRun(settings); }
 
 constexpr PluginDescription Plugin = {
     .titleLimit = 20,
-    .hasOptions = 1,
     .loadSettings = LoadSettings,
     .record = &StarRecord,
     .layout = &DimLayout,
     .prepareRun = PrepareStarRun,
-    .rowStep = nullptr,
     .dialog = &StarDialog<DimFields>,
     .padded = &StarPadded,
 };

@@ -8,12 +8,10 @@ StarRun StarRunOf(const StarSettings& settings) { return SoftlyRun(settings); }
 
 constexpr PluginDescription Plugin = {
     .titleLimit = 22,
-    .hasOptions = 1,
     .loadSettings = LoadSettings,
     .record = &StarRecord,
     .layout = &SoftlyLayout,
     .prepareRun = PrepareStarRun,
-    .rowStep = nullptr,
     .dialog = &StarDialog<SoftlyFields>,
     .padded = &StarPadded,
 };

@@ -7,11 +7,5 @@ static void CharacterizeRowStep(int32_t, int32_t width, uint8_t* pixels) {
 
 constexpr PluginDescription Plugin = {
     .titleLimit = 24,
-    .hasOptions = 0,
-    .loadSettings = nullptr,
-    .record = nullptr,
-    .layout = nullptr,
-    .prepareRun = nullptr,
     .rowStep = CharacterizeRowStep,
-    .dialog = nullptr,
 };

@@ -24,16 +24,10 @@ static constexpr ScrollBinding Scrolls[] = {
      .pageDown = 1, .pageUp = 1},
 };
 
-static constexpr DialogDescription Dialog = {
-    .colors = nullptr, .colorCount = 0,
-    .radioGroups = nullptr, .radioGroupCount = 0,
-    .checkBoxes = nullptr, .checkBoxCount = 0,
-    .scrolls = Scrolls, .scrollCount = 3,
-};
+static constexpr DialogDescription Dialog = {.scrolls = Scrolls};
 
 constexpr PluginDescription Plugin = {
     .titleLimit = 22,
-    .hasOptions = 1,
     .loadSettings = LoadSettings,
     .record = &Settings,
     .layout = &HiLightLayout,

@@ -47,8 +47,7 @@ static constexpr ColorBinding Colors[] = {
      .swatchId = 1021, .redId = 1005, .greenId = 1006, .blueId = 1007, .buttonId = 1008,
      .selectGroup = 0, .selectIndex = 3},
     {.color = FieldNamed(Fields, "low"), .customColors = FieldNamed(Fields, "lowCustom"),
-     .swatchId = 1022, .redId = 1011, .greenId = 1012, .blueId = 1013, .buttonId = 1014,
-     .selectGroup = -1, .selectIndex = 0},
+     .swatchId = 1022, .redId = 1011, .greenId = 1012, .blueId = 1013, .buttonId = 1014},
 };
 
 static constexpr CheckBox CheckBoxes[] = {{.field = FieldNamed(Fields, "flag"), .id = 1030}};
@@ -59,19 +58,17 @@ static constexpr ScrollBinding Scrolls[] = {
 };
 
 static constexpr DialogDescription Dialog = {
-    .colors = Colors, .colorCount = 2,
-    .radioGroups = RadioGroups, .radioGroupCount = 1,
-    .checkBoxes = CheckBoxes, .checkBoxCount = 1,
-    .scrolls = Scrolls, .scrollCount = 1,
+    .colors = Colors,
+    .radioGroups = RadioGroups,
+    .checkBoxes = CheckBoxes,
+    .scrolls = Scrolls,
 };
 
 constexpr PluginDescription Plugin = {
     .titleLimit = 22,
-    .hasOptions = 1,
     .loadSettings = LoadSettings,
     .record = &Settings,
     .layout = &Layout,
-    .prepareRun = nullptr,
     .rowStep = LeaveRow,
     .dialog = &Dialog,
 };

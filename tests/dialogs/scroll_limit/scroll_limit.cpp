@@ -7,8 +7,5 @@ extern const DialogDescription Dialog;
 static constexpr ScrollBinding Scrolls[SCROLL_COUNT] = {};
 
 constexpr DialogDescription Dialog = {
-    .colors = nullptr, .colorCount = 0,
-    .radioGroups = nullptr, .radioGroupCount = 0,
-    .checkBoxes = nullptr, .checkBoxCount = 0,
-    .scrolls = Scrolls, .scrollCount = SCROLL_COUNT,
+    .scrolls = Scrolls,
 };
