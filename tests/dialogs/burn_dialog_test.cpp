@@ -148,18 +148,7 @@ TEST_F(BurnDialog, TheReservedWordKeepsItsValueAlsoUnderTheDefaults) {
 }
 
 TEST_F(BurnDialog, OkAndEnterSaveWhileCancelEscapeAndTheCloseBoxLeaveTheFile) {
-    const struct {
-        const char* what;
-        bool (*act)(HWND);
-        bool saves;
-    } cases[] = {
-        {"OK", [](HWND d) { return standin::Click(d, IDOK); }, true},
-        {"Enter", standin::PressEnter, true},
-        {"Cancel", [](HWND d) { return standin::Click(d, IDCANCEL); }, false},
-        {"Escape", standin::PressEscape, false},
-        {"close box", standin::CloseBox, false},
-    };
-    for (const auto& c : cases) {
+    for (const DialogEnding& c : kDialogEndings) {
         SCOPED_TRACE(c.what);
         WriteLevel(3, 0xA5A5A5A5);
         OpenOptions(plugin, [&](HWND dialog) {

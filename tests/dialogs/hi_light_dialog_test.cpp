@@ -132,18 +132,7 @@ TEST_F(HiLightDialog, DamagedStrengthsStepWithoutOverflow) {
 }
 
 TEST_F(HiLightDialog, OkAndEnterSaveWhileCancelEscapeAndTheCloseBoxLeaveTheFile) {
-    const struct {
-        const char* what;
-        bool (*act)(HWND);
-        bool saves;
-    } cases[] = {
-        {"OK", [](HWND d) { return standin::Click(d, IDOK); }, true},
-        {"Enter", standin::PressEnter, true},
-        {"Cancel", [](HWND d) { return standin::Click(d, IDCANCEL); }, false},
-        {"Escape", standin::PressEscape, false},
-        {"close box", standin::CloseBox, false},
-    };
-    for (const auto& c : cases) {
+    for (const DialogEnding& c : kDialogEndings) {
         SCOPED_TRACE(c.what);
         Write({1, 2, 3});
         OpenOptions(plugin, [&](HWND dialog) {

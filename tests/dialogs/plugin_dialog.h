@@ -39,6 +39,21 @@ inline constexpr ScrollCase kByteLevelSteps[] = {
     {100, SB_LINERIGHT, 0, 101}, {100, SB_THUMBTRACK, 200, 200}, {100, SB_ENDSCROLL, 37, 100},
 };
 
+// The five ways a user ends a dialog, and whether each saves.
+struct DialogEnding {
+    const char* what;
+    bool (*act)(HWND dialog);
+    bool saves;
+};
+
+inline const DialogEnding kDialogEndings[] = {
+    {"OK", [](HWND d) { return standin::Click(d, IDOK); }, true},
+    {"Enter", standin::PressEnter, true},
+    {"Cancel", [](HWND d) { return standin::Click(d, IDCANCEL); }, false},
+    {"Escape", standin::PressEscape, false},
+    {"close box", standin::CloseBox, false},
+};
+
 // The records under test, field by field.
 inline Bytes PosterizeRecord(int32_t levelIndex, uint32_t reserved) {
     return Words({uint32_t(levelIndex), reserved});

@@ -153,18 +153,7 @@ TEST_F(PosterizeDialog, DamagedValuesShowAsTheyStandAndStepWithoutOverflow) {
 }
 
 TEST_F(PosterizeDialog, OkAndEnterSaveWhileCancelEscapeAndTheCloseBoxDoNot) {
-    const struct {
-        const char* what;
-        bool (*act)(HWND);
-        bool saves;
-    } cases[] = {
-        {"OK", [](HWND d) { return standin::Click(d, IDOK); }, true},
-        {"Enter", standin::PressEnter, true},
-        {"Cancel", [](HWND d) { return standin::Click(d, IDCANCEL); }, false},
-        {"Escape", standin::PressEscape, false},
-        {"close box", standin::CloseBox, false},
-    };
-    for (const auto& c : cases) {
+    for (const DialogEnding& c : kDialogEndings) {
         SCOPED_TRACE(c.what);
         WriteLevelIndex(3);
         OpenOptions(plugin, [&](HWND dialog) {
