@@ -2,7 +2,8 @@
 # A settings folder on a full file system, natively and under Wine: OK in the
 # dialog and a change by `settings` both say "settings not saved: the disk is
 # full" with their usual exit status, and leave the former file byte for byte
-# with nothing beside it. Mounting the file system needs root; without it the
+# with nothing beside it. An output image there is refused in one line, exit
+# 2, with no temporary left beside it. Mounting the file system needs root; without it the
 # test is skipped (status 77).
 # Usage: full_disk.sh NATIVE_BIN WIN32_BIN WINEPREFIX WORK_DIR
 set -euo pipefail
@@ -32,6 +33,8 @@ trap 'umount "$work/full"' EXIT
 printf '\003\000\000\000\004\003\002\001' > former
 cp former full/ormel_04.dat
 printf 'scroll 1001 lineright\nclick 1\n' > ok.script
+# Three pages of pixels: more than the full folder can take.
+{ printf 'P6 64 64 255\n'; head -c 12288 /dev/zero | tr '\0' '\100'; } > in.ppm
 
 # expect WHAT STATUS STDERR COMMAND...
 problems=()
@@ -56,9 +59,13 @@ expect "Wine options" 0 "settings not saved: the disk is full" \
     "${wine[@]}" options ORMEL_04 --settings-dir "$folder" --script ok.script
 expect "Wine settings" 2 "ormel-host: settings not saved: the disk is full" \
     "${wine[@]}" settings ORMEL_04 --settings-dir "$folder" levelIndex=3
+expect "native run" 2 "ormel-host: full/out.ppm: cannot write (No space left on device)" \
+    "$native" run ORMEL_04 in.ppm full/out.ppm
+expect "Wine run" 2 "ormel-host: ${folder}out.ppm: cannot write (No space left on device)" \
+    "${wine[@]}" run ORMEL_04 in.ppm "${folder}out.ppm"
 
 if ((${#problems[@]})); then
     printf '%s\n' "${problems[@]}" >&2
-    fail "saves on a full disk"
+    fail "saves and outputs on a full disk"
 fi
-echo "full disk: nothing saved, the former file kept, natively and under Wine"
+echo "full disk: nothing saved or written, the former file kept, natively and under Wine"
