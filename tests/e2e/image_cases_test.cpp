@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -287,11 +288,9 @@ void ExpectSameExtras(const ImageExtras& got, const ImageExtras& want) {
     }
 }
 
-using ImageExtrasTest = HostTest;
-
-// The native host carries them; the Windows one reads and writes through
-// stb, which keeps none.
-TEST_F(ImageExtrasTest, ProfileResolutionAndTextGoToAnOutputOfTheSameType) {
+// Each host carries them, and the outputs read back here say the same; its
+// PNG outputs hold the same pixels, its decodings of a JPEG the same bytes.
+TEST_F(ImageCasesTest, ProfileResolutionAndTextGoToAnOutputOfTheSameType) {
     const std::string profile = IccProfile();
     const std::string chunks =
         PngChunk("iCCP", std::string("display\0\0", 9) + Deflated(profile)) +
@@ -307,11 +306,6 @@ TEST_F(ImageExtrasTest, ProfileResolutionAndTextGoToAnOutputOfTheSameType) {
     EXPECT_EQ(read.texts[1].language, "ja");
     EXPECT_EQ(read.texts[1].text, "\xE5\xB1\xB1");
 
-    ASSERT_EQ(Host({"run", "ORMEL_04", "in.png", "out.png"}).status, 0);
-    ExpectSameExtras(ExtrasOf(ReadImage(work / "out.png")), read);
-    ASSERT_EQ(Host({"run", "ORMEL_04", "in.png", "out.jpg"}).status, 0);
-    ExpectSameExtras(ExtrasOf(ReadImage(work / "out.jpg")), {});
-
     // A JPEG's profile and density, to a JPEG; its pixels within a few
     // levels of a smooth picture.
     Image jpeg{64, 16, {}, {}, {}};
@@ -325,11 +319,30 @@ TEST_F(ImageExtrasTest, ProfileResolutionAndTextGoToAnOutputOfTheSameType) {
     ASSERT_EQ(decoded.pixels.size(), jpeg.pixels.size());
     for (size_t i = 0; i < decoded.pixels.size(); ++i)
         ASSERT_LE(std::abs(decoded.pixels[i] - jpeg.pixels[i]), 4) << i;
-    ASSERT_EQ(Host({"run", "ORMEL_04", "in.jpg", "out2.jpg"}).status, 0);
-    ExpectSameExtras(ExtrasOf(ReadImage(work / "out2.jpg")), jpeg.extras);
-    ASSERT_EQ(Host({"run", "ORMEL_04", "in.jpg", "out2.png"}).status, 0);
-    ExpectSameExtras(ExtrasOf(ReadImage(work / "out2.png")), {});
+
+    std::optional<Image> firstPng;
+    std::string firstDecoding;
+    for (const auto& host : hosts) {
+        SCOPED_TRACE(host.back());
+        ASSERT_EQ(Run(host, {"run", "ORMEL_04", "in.png", "out.png"}).status, 0);
+        const Image png = ReadImage(work / "out.png");
+        ExpectSameExtras(png.extras, read);
+        if (!firstPng) firstPng = png;
+        EXPECT_EQ(png.pixels, firstPng->pixels);
+        ASSERT_EQ(Run(host, {"run", "ORMEL_04", "in.png", "out.jpg"}).status, 0);
+        ExpectSameExtras(ExtrasOf(ReadImage(work / "out.jpg")), {});
+
+        ASSERT_EQ(Run(host, {"run", "ORMEL_04", "in.jpg", "out2.jpg"}).status, 0);
+        ExpectSameExtras(ExtrasOf(ReadImage(work / "out2.jpg")), jpeg.extras);
+        ASSERT_EQ(Run(host, {"run", "ORMEL_04", "in.jpg", "out2.png"}).status, 0);
+        ExpectSameExtras(ExtrasOf(ReadImage(work / "out2.png")), {});
+        ASSERT_EQ(Run(host, {"run", "ORMEL_04", "in.jpg", "out2.ppm"}).status, 0);
+        if (firstDecoding.empty()) firstDecoding = ReadFile(work / "out2.ppm");
+        EXPECT_EQ(ReadFile(work / "out2.ppm"), firstDecoding);
+    }
 }
+
+using ImageExtrasTest = HostTest;
 
 TEST_F(ImageExtrasTest, MaxPixelsRefusesALargerDeclaredSize) {
     WriteFile(work / "in.ppm", "P6 3 2 255\n" + std::string(18, '\x10'));
