@@ -83,6 +83,22 @@ std::string Bmp(int32_t width, int32_t height, int bits, uint32_t compression, u
            pixels;
 }
 
+// A baseline JPEG up to its first scan, with no scan data: enough for
+// every reader to learn the size and the colour space.
+std::string JpegHeader(uint16_t width, uint16_t height, int components) {
+    const auto be16 = [](uint16_t v) { return std::string{char(v >> 8), char(v)}; };
+    std::string frame = '\x08' + be16(height) + be16(width) + char(components);
+    std::string scan(1, char(components));
+    for (int c = 1; c <= components; ++c) {
+        frame += std::string{char(c), '\x11', '\0'};
+        scan += std::string{char(c), '\0'};
+    }
+    scan += std::string("\x00\x3F\x00", 3);
+    return "\xFF\xD8\xFF\xDB" + be16(67) + '\0' + std::string(64, '\x01') + "\xFF\xC0" +
+           be16(uint16_t(frame.size() + 2)) + frame + "\xFF\xDA" + be16(uint16_t(scan.size() + 2)) + scan +
+           "\xFF\xD9";
+}
+
 struct RefusedCase {
     const char* name;
     std::string bytes;
@@ -119,6 +135,9 @@ std::vector<RefusedCase> RefusedCases() {
         {"rle.bmp", Bmp(2, 2, 8, 1, 40, "", std::string(1024, '\0'), std::string(8, '\0')),
          "a compressed bitmap"},
         {"not_png.png", "GIF89a", "not a PNG image"},
+        {"cmyk.jpg", JpegHeader(8, 8, 4), "a CMYK JPEG (only grey and colour ones are read)"},
+        {"huge.jpg", JpegHeader(60000, 60000, 3), "pixels exceed the budget"},
+        {"no_frame.jpg", "\xFF\xD8\xFF\xD9", "cannot decode the JPEG"},
         {"folder.png", "", "is a folder, not an image"},
     };
 }
