@@ -361,6 +361,26 @@ TEST_F(ImageCasesTest, ProfileResolutionAndTextGoToAnOutputOfTheSameType) {
     }
 }
 
+// A grey PNG's own profile for grey pixels has no place in the RGB output,
+// which is written without it.
+TEST_F(ImageCasesTest, AProfileForGreyPixelsStaysBehind) {
+    std::string profile = IccProfile();
+    profile.replace(16, 4, "GRAY");
+    WriteFile(work / "in.png", Png(2, {std::string("\x00\x5A", 2)}, 8, 0,
+                                   PngChunk("iCCP", std::string("grey\0\0", 6) + Deflated(profile))));
+    const std::vector<uint8_t> read = ReadImage(work / "in.png").extras.iccProfile;
+    ASSERT_EQ(std::string(read.begin(), read.end()), profile);
+    for (const auto& host : hosts) {
+        SCOPED_TRACE(host.back());
+        const HostResult run = Run(host, {"run", "ORMEL_04", "in.png", "out.png"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Image out = ReadImage(work / "out.png");
+        EXPECT_TRUE(out.extras.iccProfile.empty());
+        // Posterize at its defaults takes 90 to 85.
+        EXPECT_EQ(out.pixels, (std::vector<uint8_t>{0, 0, 0, 85, 85, 85}));
+    }
+}
+
 using ImageExtrasTest = HostTest;
 
 TEST_F(ImageExtrasTest, MaxPixelsRefusesALargerDeclaredSize) {
