@@ -155,7 +155,7 @@ JpegOutline OutlineJpeg(std::span<const uint8_t> bytes, const std::string& name)
             outline.height = Be16(data + 1);
             outline.width = Be16(data + 3);
             outline.components = data[5];
-        } else if (marker == 0xE0 && !jfif && length >= 12 && std::memcmp(data, "JFIF", 5) == 0) {
+        } else if (marker == 0xE0 && !jfif && length >= 14 && std::memcmp(data, "JFIF", 5) == 0) {
             jfif = true;
             const uint8_t unit = data[7];
             const uint32_t x = Be16(data + 8), y = Be16(data + 10);

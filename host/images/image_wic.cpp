@@ -178,6 +178,8 @@ void CheckEncoding(HRESULT result, const char* kind) {
 struct Encoding {
     const GUID& container;
     const char* kind;
+    // Whether the format holds the image's alpha channel.
+    bool keepsAlpha;
     // Dots per inch to state, or none.
     std::optional<std::pair<double, double>> density;
 };
@@ -208,7 +210,7 @@ void Encode(const Image& image, const Encoding& encoding, const ImageProgress& p
     check(frame->Initialize(options.object));
     check(frame->SetSize(UINT(image.width), UINT(image.height)));
     if (encoding.density) check(frame->SetResolution(encoding.density->first, encoding.density->second));
-    const bool withAlpha = !image.alpha.empty();
+    const bool withAlpha = encoding.keepsAlpha && !image.alpha.empty();
     const WICPixelFormatGUID wanted = withAlpha ? GUID_WICPixelFormat32bppBGRA : GUID_WICPixelFormat24bppBGR;
     WICPixelFormatGUID format = wanted;
     check(frame->SetPixelFormat(&format));
@@ -296,7 +298,7 @@ Image ReadJpeg(const ImageSource& source) {
 void WritePng(std::FILE* file, const Image& image, const ImageProgress& progress) {
     const std::vector<std::string> none;
     const std::vector<std::string>& chunks = image.extras.from == ImageFormat::Png ? image.extras.pngChunks : none;
-    Encode(image, {GUID_ContainerFormatPng, "PNG", std::nullopt}, progress, [&](std::span<const uint8_t> png) {
+    Encode(image, {GUID_ContainerFormatPng, "PNG", true, std::nullopt}, progress, [&](std::span<const uint8_t> png) {
         WriteWithBlocks(file, png, chunks.empty() ? png.size() : PngChunksAt(png), chunks);
     });
 }
@@ -306,7 +308,7 @@ void WriteJpeg(std::FILE* file, const Image& image, const ImageProgress& progres
         throw HostError("too large for a JPEG file (at most " + std::to_string(kJpegMaxSide) + " pixels a side)");
     const ImageExtras& extras = image.extras;
     const bool carried = extras.from == ImageFormat::Jpeg;
-    Encoding encoding{GUID_ContainerFormatJpeg, "JPEG", std::nullopt};
+    Encoding encoding{GUID_ContainerFormatJpeg, "JPEG", false, std::nullopt};
     if (carried && extras.resolution) {
         // The codec states dots per inch; a density per centimetre becomes
         // the nearest one per inch.

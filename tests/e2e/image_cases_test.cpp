@@ -268,6 +268,10 @@ TEST_F(ImageCasesTest, EveryKindOfInputIsReadToItsPixels) {
                 EXPECT_EQ(back.pixels, filtered.pixels);
                 EXPECT_EQ(back.alpha, good.alpha);
             }
+            // A JPEG output drops the alpha channel.
+            const HostResult jpeg = Run(host, {"run", "ORMEL_04", good.name, "out.jpg"});
+            EXPECT_EQ(jpeg.status, 0) << jpeg.err;
+            EXPECT_EQ(ReadImage(work / "out.jpg").pixels.size(), filtered.pixels.size());
         }
     }
 }
