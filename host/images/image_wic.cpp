@@ -34,8 +34,6 @@ struct Held {
     ~Held() {
         if (object) object->Release();
     }
-    T* operator->() const { return object; }
-    T** Out() { return &object; }
 };
 
 // One factory for the process, made on first use; null when the system has
@@ -83,18 +81,20 @@ std::vector<uint8_t> WholeStream(std::FILE* file) {
     return bytes;
 }
 
-// What a reading of one kind of file fails with.
+// One file being read, and the image it is read into.
 struct Reading {
     const ImageSource& source;
     const char* kind;
     const Image& image;
-
-    void Check(HRESULT result) const {
-        if (result == E_OUTOFMEMORY) throw ImageTooLarge(image.width, image.height);
-        if (FAILED(result))
-            ImageFail(source.name, std::string("cannot decode the ") + kind + " (" + FailureReason(result) + ")");
-    }
 };
+
+// What a reading fails with.
+void CheckDecoding(HRESULT result, const Reading& reading) {
+    if (result == E_OUTOFMEMORY) throw ImageTooLarge(reading.image.width, reading.image.height);
+    if (FAILED(result))
+        ImageFail(reading.source.name,
+                  std::string("cannot decode the ") + reading.kind + " (" + FailureReason(result) + ")");
+}
 
 struct Decoded {
     Held<IWICStream> stream;
@@ -107,13 +107,15 @@ struct Decoded {
 void Decode(const std::vector<uint8_t>& bytes, const GUID& container, const Reading& reading, Decoded& decoded) {
     IWICImagingFactory* factory = Factory();
     if (!factory) ImageFail(reading.source.name, kNoFactory);
-    reading.Check(factory->CreateStream(decoded.stream.Out()));
-    reading.Check(decoded.stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), DWORD(bytes.size())));
-    reading.Check(factory->CreateDecoder(container, nullptr, decoded.decoder.Out()));
-    reading.Check(decoded.decoder->Initialize(decoded.stream.object, WICDecodeMetadataCacheOnDemand));
-    reading.Check(decoded.decoder->GetFrame(0, decoded.frame.Out()));
+    CheckDecoding(factory->CreateStream(&decoded.stream.object), reading);
+    CheckDecoding(decoded.stream.object->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), DWORD(bytes.size())),
+                  reading);
+    CheckDecoding(factory->CreateDecoder(container, nullptr, &decoded.decoder.object), reading);
+    CheckDecoding(decoded.decoder.object->Initialize(decoded.stream.object, WICDecodeMetadataCacheOnDemand),
+                  reading);
+    CheckDecoding(decoded.decoder.object->GetFrame(0, &decoded.frame.object), reading);
     UINT width = 0, height = 0;
-    reading.Check(decoded.frame->GetSize(&width, &height));
+    CheckDecoding(decoded.frame.object->GetSize(&width, &height), reading);
     if (int64_t(width) != reading.image.width || int64_t(height) != reading.image.height)
         ImageFail(reading.source.name, std::string("cannot decode the ") + reading.kind +
                                            " (the decoder's size differs from the header's)");
@@ -125,14 +127,15 @@ void Decode(const std::vector<uint8_t>& bytes, const GUID& container, const Read
 void CopyRows(const Decoded& decoded, Image& image, const Reading& reading) {
     const UINT width = UINT(image.width);
     WICPixelFormatGUID format{};
-    reading.Check(decoded.frame->GetPixelFormat(&format));
+    CheckDecoding(decoded.frame.object->GetPixelFormat(&format), reading);
     Held<IWICFormatConverter> converter;
     IWICBitmapSource* source = decoded.frame.object;
     std::vector<uint8_t> bgraRow;
     if (!image.alpha.empty() || !IsEqualGUID(format, GUID_WICPixelFormat24bppBGR)) {
-        reading.Check(Factory()->CreateFormatConverter(converter.Out()));
-        reading.Check(converter->Initialize(decoded.frame.object, GUID_WICPixelFormat32bppBGRA,
-                                            WICBitmapDitherTypeNone, nullptr, 0, WICBitmapPaletteTypeCustom));
+        CheckDecoding(Factory()->CreateFormatConverter(&converter.object), reading);
+        CheckDecoding(converter.object->Initialize(decoded.frame.object, GUID_WICPixelFormat32bppBGRA,
+                                                   WICBitmapDitherTypeNone, nullptr, 0, WICBitmapPaletteTypeCustom),
+                      reading);
         source = converter.object;
         bgraRow.resize(size_t(width) * 4);
     }
@@ -140,9 +143,9 @@ void CopyRows(const Decoded& decoded, Image& image, const Reading& reading) {
         const WICRect row{0, y, INT(width), 1};
         uint8_t* out = &image.pixels[size_t(y) * width * 3];
         if (bgraRow.empty()) {
-            reading.Check(source->CopyPixels(&row, width * 3, width * 3, out));
+            CheckDecoding(source->CopyPixels(&row, width * 3, width * 3, out), reading);
         } else {
-            reading.Check(source->CopyPixels(&row, width * 4, width * 4, bgraRow.data()));
+            CheckDecoding(source->CopyPixels(&row, width * 4, width * 4, bgraRow.data()), reading);
             uint8_t* alpha = image.alpha.empty() ? nullptr : &image.alpha[size_t(y) * width];
             for (size_t x = 0; x < width; ++x) {
                 std::memcpy(out + 3 * x, &bgraRow[4 * x], 3);
@@ -158,14 +161,14 @@ void CopyRows(const Decoded& decoded, Image& image, const Reading& reading) {
 // does not fit.
 bool HasRgbProfile(const Decoded& decoded) {
     UINT count = 0;
-    if (FAILED(decoded.frame->GetColorContexts(0, nullptr, &count)) || count != 1) return false;
+    if (FAILED(decoded.frame.object->GetColorContexts(0, nullptr, &count)) || count != 1) return false;
     Held<IWICColorContext> context;
-    if (FAILED(Factory()->CreateColorContext(context.Out()))) return false;
-    if (FAILED(decoded.frame->GetColorContexts(1, &context.object, &count))) return false;
+    if (FAILED(Factory()->CreateColorContext(&context.object))) return false;
+    if (FAILED(decoded.frame.object->GetColorContexts(1, &context.object, &count))) return false;
     UINT size = 0;
-    if (FAILED(context->GetProfileBytes(0, nullptr, &size)) || size < 20) return false;
+    if (FAILED(context.object->GetProfileBytes(0, nullptr, &size)) || size < 20) return false;
     std::vector<BYTE> profile(size);
-    if (FAILED(context->GetProfileBytes(size, profile.data(), &size))) return false;
+    if (FAILED(context.object->GetProfileBytes(size, profile.data(), &size))) return false;
     return std::memcmp(&profile[16], "RGB ", 4) == 0;
 }
 
@@ -192,28 +195,28 @@ void Encode(const Image& image, const Encoding& encoding, const ImageProgress& p
     if (!factory) throw HostError(kNoFactory);
     const auto check = [&](HRESULT result) { CheckEncoding(result, encoding.kind); };
     Held<IStream> stream;
-    check(CreateStreamOnHGlobal(nullptr, TRUE, stream.Out()));
+    check(CreateStreamOnHGlobal(nullptr, TRUE, &stream.object));
     Held<IWICBitmapEncoder> encoder;
-    check(factory->CreateEncoder(encoding.container, nullptr, encoder.Out()));
-    check(encoder->Initialize(stream.object, WICBitmapEncoderNoCache));
+    check(factory->CreateEncoder(encoding.container, nullptr, &encoder.object));
+    check(encoder.object->Initialize(stream.object, WICBitmapEncoderNoCache));
     Held<IWICBitmapFrameEncode> frame;
     Held<IPropertyBag2> options;
-    check(encoder->CreateNewFrame(frame.Out(), options.Out()));
+    check(encoder.object->CreateNewFrame(&frame.object, &options.object));
     if (IsEqualGUID(encoding.container, GUID_ContainerFormatJpeg)) {
         PROPBAG2 quality{};
         quality.pstrName = const_cast<LPOLESTR>(L"ImageQuality");
         VARIANT value{};
         value.vt = VT_R4;
         value.fltVal = kJpegQuality;
-        check(options->Write(1, &quality, &value));
+        check(options.object->Write(1, &quality, &value));
     }
-    check(frame->Initialize(options.object));
-    check(frame->SetSize(UINT(image.width), UINT(image.height)));
-    if (encoding.density) check(frame->SetResolution(encoding.density->first, encoding.density->second));
+    check(frame.object->Initialize(options.object));
+    check(frame.object->SetSize(UINT(image.width), UINT(image.height)));
+    if (encoding.density) check(frame.object->SetResolution(encoding.density->first, encoding.density->second));
     const bool withAlpha = encoding.keepsAlpha && !image.alpha.empty();
     const WICPixelFormatGUID wanted = withAlpha ? GUID_WICPixelFormat32bppBGRA : GUID_WICPixelFormat24bppBGR;
     WICPixelFormatGUID format = wanted;
-    check(frame->SetPixelFormat(&format));
+    check(frame.object->SetPixelFormat(&format));
     if (!IsEqualGUID(format, wanted)) check(WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT);
 
     const size_t width = size_t(image.width);
@@ -229,16 +232,16 @@ void Encode(const Image& image, const Encoding& encoding, const ImageProgress& p
             row = bgraRow.data();
         }
         const UINT stride = UINT(width * (withAlpha ? 4 : 3));
-        check(frame->WritePixels(1, stride, stride, const_cast<BYTE*>(row)));
+        check(frame.object->WritePixels(1, stride, stride, const_cast<BYTE*>(row)));
         ReportRows(progress, int64_t(y) + 1, image.height);
     }
-    check(frame->Commit());
-    check(encoder->Commit());
+    check(frame.object->Commit());
+    check(encoder.object->Commit());
 
     HGLOBAL memory = nullptr;
     check(GetHGlobalFromStream(stream.object, &memory));
     STATSTG status{};
-    check(stream->Stat(&status, STATFLAG_NONAME));
+    check(stream.object->Stat(&status, STATFLAG_NONAME));
     const auto* bytes = static_cast<const uint8_t*>(GlobalLock(memory));
     if (!bytes) throw std::bad_alloc();
     struct Unlocked {
