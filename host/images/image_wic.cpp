@@ -22,7 +22,8 @@
 
 namespace {
 
-// The quality of every JPEG written, as the native build writes them.
+// The quality of every JPEG written, as the native build writes them; Wine's
+// codec takes no quality and keeps its own 75.
 constexpr float kJpegQuality = 0.92f;
 // The native build's largest JPEG side (libjpeg's limit).
 constexpr int32_t kJpegMaxSide = 65500;
