@@ -37,7 +37,8 @@ void WritePpm(std::FILE* file, const Image& image, const ImageProgress& progress
 Image ReadBmp(const ImageSource& source);
 void WriteBmp(std::FILE* file, const Image& image, const ImageProgress& progress);
 
-// Through libpng and libjpeg natively, stb on Windows. Writers throw
+// Through libpng and libjpeg natively, the Windows Imaging Component on
+// Windows. Writers throw
 // HostError with the reason alone; the caller names the file.
 Image ReadPng(const ImageSource& source);
 void WritePng(std::FILE* file, const Image& image, const ImageProgress& progress);

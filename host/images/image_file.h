@@ -30,12 +30,17 @@ struct ImageText {
 };
 
 // What a file says beyond its pixels, carried to an output of the same type.
+// The Windows build holds a PNG's profile, resolution and texts as the
+// file's own chunks in `pngChunks`, and a JPEG's in `iccProfile` and
+// `resolution` as the native build does.
 struct ImageExtras {
     std::optional<ImageFormat> from;
     std::vector<uint8_t> iccProfile;
     std::string iccName;
     std::optional<ImageResolution> resolution;
     std::vector<ImageText> texts;
+    // Whole chunks (length, type, data, CRC) as the input held them.
+    std::vector<std::string> pngChunks;
 };
 
 struct Image {

@@ -191,7 +191,9 @@ struct PngWriting {
 // The chunks kept from a PNG input, set on the output's info.
 void SetChunks(png_structp png, png_infop info, const ImageExtras& extras, std::vector<png_text>& texts) {
     if (extras.from != ImageFormat::Png) return;
-    if (!extras.iccProfile.empty())
+    // Outputs are RGB: libpng refuses to write a profile for grey pixels.
+    const bool rgbProfile = extras.iccProfile.size() >= 20 && std::memcmp(&extras.iccProfile[16], "RGB ", 4) == 0;
+    if (rgbProfile)
         png_set_iCCP(png, info, extras.iccName.c_str(), PNG_COMPRESSION_TYPE_BASE,
                      extras.iccProfile.data(), png_uint_32(extras.iccProfile.size()));
     if (extras.resolution)

@@ -1,4 +1,4 @@
-// The image codecs of stb, compiled once for the Windows host and the tests.
+// The image codecs of stb, compiled once for the tests' fixtures.
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG

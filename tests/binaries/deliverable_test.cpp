@@ -255,6 +255,17 @@ TEST(HostExecutable, IsALargeAddressAware32BitProgram) {
     EXPECT_TRUE(host.characteristics & pe::kCharacteristicLargeAddressAware);
 }
 
+// The system's own DLLs only: the C runtime, windows and dialogs for the
+// plug-ins, and COM for the imaging component's PNG and JPEG codecs.
+TEST(HostExecutable, ImportsTheSystemDllsOnly) {
+    const std::string path = std::string(ORMEL_WIN32_BIN) + "/ormel-host.exe";
+    pe::PeFile host;
+    ASSERT_NO_THROW(host = pe::ReadPeFile(path)) << path;
+    std::set<std::string> imported;
+    for (const pe::ImportedDll& dll : host.imports) imported.insert(Upper(dll.name));
+    EXPECT_EQ(imported, (std::set<std::string>{"GDI32.DLL", "KERNEL32.DLL", "MSVCRT.DLL", "OLE32.DLL", "USER32.DLL"}));
+}
+
 TEST(HostExecutable, CarriesTheVersion) {
     const std::string path = std::string(ORMEL_WIN32_BIN) + "/ormel-host.exe";
     pe::PeFile host;

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,22 @@ std::string Bmp(int32_t width, int32_t height, int bits, uint32_t compression, u
            pixels;
 }
 
+// A baseline JPEG up to its first scan, with no scan data: enough for
+// every reader to learn the size and the colour space.
+std::string JpegHeader(uint16_t width, uint16_t height, int components) {
+    const auto be16 = [](uint16_t v) { return std::string{char(v >> 8), char(v)}; };
+    std::string frame = '\x08' + be16(height) + be16(width) + char(components);
+    std::string scan(1, char(components));
+    for (int c = 1; c <= components; ++c) {
+        frame += std::string{char(c), '\x11', '\0'};
+        scan += std::string{char(c), '\0'};
+    }
+    scan += std::string("\x00\x3F\x00", 3);
+    return "\xFF\xD8\xFF\xDB" + be16(67) + '\0' + std::string(64, '\x01') + "\xFF\xC0" +
+           be16(uint16_t(frame.size() + 2)) + frame + "\xFF\xDA" + be16(uint16_t(scan.size() + 2)) + scan +
+           "\xFF\xD9";
+}
+
 struct RefusedCase {
     const char* name;
     std::string bytes;
@@ -118,6 +135,9 @@ std::vector<RefusedCase> RefusedCases() {
         {"rle.bmp", Bmp(2, 2, 8, 1, 40, "", std::string(1024, '\0'), std::string(8, '\0')),
          "a compressed bitmap"},
         {"not_png.png", "GIF89a", "not a PNG image"},
+        {"cmyk.jpg", JpegHeader(8, 8, 4), "a CMYK JPEG (only grey and colour ones are read)"},
+        {"huge.jpg", JpegHeader(60000, 60000, 3), "pixels exceed the budget"},
+        {"no_frame.jpg", "\xFF\xD8\xFF\xD9", "cannot decode the JPEG"},
         {"folder.png", "", "is a folder, not an image"},
     };
 }
@@ -248,6 +268,10 @@ TEST_F(ImageCasesTest, EveryKindOfInputIsReadToItsPixels) {
                 EXPECT_EQ(back.pixels, filtered.pixels);
                 EXPECT_EQ(back.alpha, good.alpha);
             }
+            // A JPEG output drops the alpha channel.
+            const HostResult jpeg = Run(host, {"run", "ORMEL_04", good.name, "out.jpg"});
+            EXPECT_EQ(jpeg.status, 0) << jpeg.err;
+            EXPECT_EQ(ReadImage(work / "out.jpg").pixels.size(), filtered.pixels.size());
         }
     }
 }
@@ -287,11 +311,9 @@ void ExpectSameExtras(const ImageExtras& got, const ImageExtras& want) {
     }
 }
 
-using ImageExtrasTest = HostTest;
-
-// The native host carries them; the Windows one reads and writes through
-// stb, which keeps none.
-TEST_F(ImageExtrasTest, ProfileResolutionAndTextGoToAnOutputOfTheSameType) {
+// Each host carries them, and the outputs read back here say the same; its
+// PNG outputs hold the same pixels, its decodings of a JPEG the same bytes.
+TEST_F(ImageCasesTest, ProfileResolutionAndTextGoToAnOutputOfTheSameType) {
     const std::string profile = IccProfile();
     const std::string chunks =
         PngChunk("iCCP", std::string("display\0\0", 9) + Deflated(profile)) +
@@ -307,11 +329,6 @@ TEST_F(ImageExtrasTest, ProfileResolutionAndTextGoToAnOutputOfTheSameType) {
     EXPECT_EQ(read.texts[1].language, "ja");
     EXPECT_EQ(read.texts[1].text, "\xE5\xB1\xB1");
 
-    ASSERT_EQ(Host({"run", "ORMEL_04", "in.png", "out.png"}).status, 0);
-    ExpectSameExtras(ExtrasOf(ReadImage(work / "out.png")), read);
-    ASSERT_EQ(Host({"run", "ORMEL_04", "in.png", "out.jpg"}).status, 0);
-    ExpectSameExtras(ExtrasOf(ReadImage(work / "out.jpg")), {});
-
     // A JPEG's profile and density, to a JPEG; its pixels within a few
     // levels of a smooth picture.
     Image jpeg{64, 16, {}, {}, {}};
@@ -325,11 +342,50 @@ TEST_F(ImageExtrasTest, ProfileResolutionAndTextGoToAnOutputOfTheSameType) {
     ASSERT_EQ(decoded.pixels.size(), jpeg.pixels.size());
     for (size_t i = 0; i < decoded.pixels.size(); ++i)
         ASSERT_LE(std::abs(decoded.pixels[i] - jpeg.pixels[i]), 4) << i;
-    ASSERT_EQ(Host({"run", "ORMEL_04", "in.jpg", "out2.jpg"}).status, 0);
-    ExpectSameExtras(ExtrasOf(ReadImage(work / "out2.jpg")), jpeg.extras);
-    ASSERT_EQ(Host({"run", "ORMEL_04", "in.jpg", "out2.png"}).status, 0);
-    ExpectSameExtras(ExtrasOf(ReadImage(work / "out2.png")), {});
+
+    std::optional<Image> firstPng;
+    std::string firstDecoding;
+    for (const auto& host : hosts) {
+        SCOPED_TRACE(host.back());
+        ASSERT_EQ(Run(host, {"run", "ORMEL_04", "in.png", "out.png"}).status, 0);
+        const Image png = ReadImage(work / "out.png");
+        ExpectSameExtras(png.extras, read);
+        if (!firstPng) firstPng = png;
+        EXPECT_EQ(png.pixels, firstPng->pixels);
+        ASSERT_EQ(Run(host, {"run", "ORMEL_04", "in.png", "out.jpg"}).status, 0);
+        ExpectSameExtras(ExtrasOf(ReadImage(work / "out.jpg")), {});
+
+        ASSERT_EQ(Run(host, {"run", "ORMEL_04", "in.jpg", "out2.jpg"}).status, 0);
+        ExpectSameExtras(ExtrasOf(ReadImage(work / "out2.jpg")), jpeg.extras);
+        ASSERT_EQ(Run(host, {"run", "ORMEL_04", "in.jpg", "out2.png"}).status, 0);
+        ExpectSameExtras(ExtrasOf(ReadImage(work / "out2.png")), {});
+        ASSERT_EQ(Run(host, {"run", "ORMEL_04", "in.jpg", "out2.ppm"}).status, 0);
+        if (firstDecoding.empty()) firstDecoding = ReadFile(work / "out2.ppm");
+        EXPECT_EQ(ReadFile(work / "out2.ppm"), firstDecoding);
+    }
 }
+
+// A grey PNG's own profile for grey pixels has no place in the RGB output,
+// which is written without it.
+TEST_F(ImageCasesTest, AProfileForGreyPixelsStaysBehind) {
+    std::string profile = IccProfile();
+    profile.replace(16, 4, "GRAY");
+    WriteFile(work / "in.png", Png(2, {std::string("\x00\x5A", 2)}, 8, 0,
+                                   PngChunk("iCCP", std::string("grey\0\0", 6) + Deflated(profile))));
+    const std::vector<uint8_t> read = ReadImage(work / "in.png").extras.iccProfile;
+    ASSERT_EQ(std::string(read.begin(), read.end()), profile);
+    for (const auto& host : hosts) {
+        SCOPED_TRACE(host.back());
+        const HostResult run = Run(host, {"run", "ORMEL_04", "in.png", "out.png"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Image out = ReadImage(work / "out.png");
+        EXPECT_TRUE(out.extras.iccProfile.empty());
+        // Posterize at its defaults takes 90 to 85.
+        EXPECT_EQ(out.pixels, (std::vector<uint8_t>{0, 0, 0, 85, 85, 85}));
+    }
+}
+
+using ImageExtrasTest = HostTest;
 
 TEST_F(ImageExtrasTest, MaxPixelsRefusesALargerDeclaredSize) {
     WriteFile(work / "in.ppm", "P6 3 2 255\n" + std::string(18, '\x10'));

@@ -33,7 +33,8 @@ mkdir -p "$work/settings"
 cd "$work"
 
 # The sample picture, at its default size and at an odd one; the builds'
-# PNG encoders differ (libpng, stb), BMP is the host's own on both.
+# PNG encoders differ (libpng, the Imaging Component's), BMP is the host's
+# own on both.
 "$native_bin/ormel-sample" sample.png
 "$native_bin/ormel-sample" sample.bmp
 wine "$win32_bin/ormel-sample.exe" sample.wine.bmp

@@ -1,0 +1,54 @@
+// What the Windows build reads from PNG and JPEG files itself: the declared
+// size, so that the pixel budget is checked before the system's decoder
+// allocates anything, and the chunks and segments that the system's codecs
+// do not carry. Chunks and segments are walked, never decoded.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/images/image_file.h"
+
+struct PngOutline {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int bitDepth = 0;
+    // An alpha channel, or a tRNS chunk that makes one.
+    bool alpha = false;
+    // iCCP, pHYs, tEXt, zTXt and iTXt chunks, whole, in file order; those
+    // whose CRC fails are left out, as libpng drops them.
+    std::vector<std::string> carried;
+};
+
+// The header and carried chunks of a PNG whose signature was checked;
+// fails with "cannot decode the PNG (reason)" when there is no header or a
+// chunk type is no name.
+PngOutline OutlinePng(std::span<const uint8_t> bytes, const std::string& name);
+
+// Where chunks go in an encoded PNG: before its first IDAT.
+size_t PngChunksAt(std::span<const uint8_t> png);
+
+struct JpegOutline {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int components = 0;
+    // A physical density of the JFIF header (unit 1 or 2, both densities set).
+    std::optional<ImageResolution> density;
+    // The ICC_PROFILE segments joined, when they form one whole profile.
+    std::vector<uint8_t> iccProfile;
+};
+
+// The frame header, density and profile of a JPEG whose SOI was checked;
+// fails with "cannot decode the JPEG (reason)" when no frame header comes
+// before the image data.
+JpegOutline OutlineJpeg(std::span<const uint8_t> bytes, const std::string& name);
+
+// The profile as APP2 ICC_PROFILE segments, as libjpeg writes them.
+std::vector<std::string> IccSegments(const std::vector<uint8_t>& profile);
+
+// Where segments go in an encoded JPEG: after SOI and its JFIF APP0.
+size_t JpegSegmentsAt(std::span<const uint8_t> jpeg);
