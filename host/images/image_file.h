@@ -50,7 +50,7 @@ struct Image {
     std::vector<uint8_t> pixels;
     // One byte per pixel, or empty when the file had no alpha channel.
     std::vector<uint8_t> alpha;
-    ImageExtras extras;
+    ImageExtras extras = {};
 };
 
 // The largest image read unless --max-pixels says otherwise: 600 MB of
