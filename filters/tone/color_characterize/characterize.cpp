@@ -165,7 +165,7 @@ int32_t VectorRow(int32_t width, uint8_t* pixels) {
 }  // namespace
 
 CharacterizeForm CharacterizeFormHere() {
-    // Found once: cpuid is slow under a hypervisor.
+    // Found once: cpuid can cost more than a whole short row.
     static const CharacterizeForm form = ProcessorFeaturesNow().avx2 ? kCharacterizeVector : kCharacterizePlain;
     return form;
 }
