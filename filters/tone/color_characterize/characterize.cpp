@@ -98,48 +98,64 @@ inline __m256i LaneQuotients(__m256i n, __m256i d) {
     return _mm256_packs_epi32(_mm256_cvttps_epi32(low), _mm256_cvttps_epi32(high));
 }
 
-// One channel v of thirty-two pixels, worked out in 16-bit lanes of its even
-// and its odd bytes. Above the mean the rule is the one below it mirrored: v
-// and the mean taken from 255, the result given back to 255.
+// All ones where channel v is at or above its pixel's mean. Above the mean
+// the rule is the one below it mirrored: v and the mean taken from 255
+// (v ^ mirror), the result given back to 255.
 ORMEL_VECTOR_FORM("avx2")
-inline __m256i CharacterizeLanes(const LaneMean& m, __m256i v) {
+inline __m256i MirrorOf(const LaneMean& m, __m256i v) { return _mm256_cmpeq_epi8(_mm256_max_epu8(v, m.mean), v); }
+
+// The shares in percent of one channel v of thirty-two pixels, worked out in
+// 16-bit lanes of the even and of the odd bytes.
+ORMEL_VECTOR_FORM("avx2")
+inline __m256i ShareLanes(const LaneMean& m, __m256i v) {
     const __m256i lowBytes = _mm256_set1_epi16(0xFF);
-    // All ones where v is at or above the mean; v ^ mirror is then 255 - v.
-    const __m256i mirror = _mm256_cmpeq_epi8(_mm256_max_epu8(v, m.mean), v);
-    const __m256i base = _mm256_xor_si256(v, mirror);
-    // The mean taken the same way, less the channel.
-    const __m256i distance = _mm256_sub_epi8(_mm256_xor_si256(m.mean, mirror), base);
+    const __m256i mirror = MirrorOf(m, v);
+    // The mean taken the same way as v, less v.
+    const __m256i distance = _mm256_sub_epi8(_mm256_xor_si256(m.mean, mirror), _mm256_xor_si256(v, mirror));
     const __m256i divisor = _mm256_blendv_epi8(m.mean, m.aboveDivisor, mirror);
-    // maddubs multiplies each byte by the other operand's same byte: by 100
-    // or by a share (at most 100), the other byte of the lane by 0.
+    // maddubs multiplies each byte by the other operand's same byte, here by
+    // 100 for the one and by 0 for the other byte of each lane.
     const __m256i evenShare = LaneQuotients(_mm256_maddubs_epi16(distance, _mm256_set1_epi16(100)),
                                             _mm256_and_si256(divisor, lowBytes));
     const __m256i oddShare = LaneQuotients(_mm256_maddubs_epi16(distance, _mm256_set1_epi16(100 << 8)),
                                            _mm256_srli_epi16(divisor, 8));
-    // base x share / 100, as n x 5243 >> 19: exact for every product up to 255 x 100.
+    return _mm256_or_si256(evenShare, _mm256_slli_epi16(oddShare, 8));
+}
+
+// The results of one channel v of thirty-two pixels with their shares.
+ORMEL_VECTOR_FORM("avx2")
+inline __m256i ResultLanes(const LaneMean& m, __m256i v, __m256i share) {
+    const __m256i lowBytes = _mm256_set1_epi16(0xFF);
+    const __m256i mirror = MirrorOf(m, v);
+    const __m256i base = _mm256_xor_si256(v, mirror);
+    // base x share / 100 in the even and the odd bytes' lanes, as n x 5243 >> 19:
+    // exact for every product up to 255 x 100.
     const __m256i hundredth = _mm256_set1_epi16(5243);
-    const __m256i evenPart = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_maddubs_epi16(base, evenShare), hundredth), 3);
+    const __m256i evenPart = _mm256_srli_epi16(
+        _mm256_mulhi_epu16(_mm256_maddubs_epi16(base, _mm256_and_si256(share, lowBytes)), hundredth), 3);
     const __m256i oddPart = _mm256_slli_epi16(
-        _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_maddubs_epi16(base, _mm256_slli_epi16(oddShare, 8)), hundredth), 3), 8);
+        _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_maddubs_epi16(base, _mm256_andnot_si256(lowBytes, share)), hundredth), 3),
+        8);
     const __m256i moved = _mm256_sub_epi8(base, _mm256_or_si256(evenPart, oddPart));
     const __m256i nudged = _mm256_subs_epu8(moved, _mm256_set1_epi8(1));
     return _mm256_blendv_epi8(_mm256_xor_si256(nudged, mirror), m.unmoved, _mm256_cmpeq_epi8(v, m.mean));
 }
 
-// The pixels of one stretch of a row, taken apart: every 32 pixels' channels
-// and mean values one vector each.
+// The pixels of one stretch of a row, taken apart: every 32 pixels' channels,
+// shares and mean values one vector each.
 constexpr int32_t kStretchBlocks = 8;
 
 struct Stretch {
     __m256i channel[kStretchBlocks][3];
+    __m256i share[kStretchBlocks][3];
     LaneMean mean[kStretchBlocks];
 };
 
 // Thirty-two pixels at a time; returns how many it did. Each stretch is
-// taken apart, worked out channel vector by channel vector and put back
-// together in three loops: each loop's steps are short and independent, so
-// that the processor overlaps them where one loop over everything would
-// wait on its long chain of steps.
+// taken apart, its shares and its results worked out channel vector by
+// channel vector and put back together in four loops: each loop's steps are
+// short and independent, so that the processor overlaps them where one loop
+// over everything would wait on its long chain of steps.
 ORMEL_VECTOR_FORM("avx2")
 int32_t VectorRow(int32_t width, uint8_t* pixels) {
     const WidePixelShuffles shuffles = LoadWidePixelShuffles();
@@ -154,7 +170,11 @@ int32_t VectorRow(int32_t width, uint8_t* pixels) {
         for (int32_t b = 0; b < blocks; ++b)
 #pragma GCC unroll 16
             for (int32_t k = 0; k < 3; ++k)
-                stretch.channel[b][k] = CharacterizeLanes(stretch.mean[b], stretch.channel[b][k]);
+                stretch.share[b][k] = ShareLanes(stretch.mean[b], stretch.channel[b][k]);
+        for (int32_t b = 0; b < blocks; ++b)
+#pragma GCC unroll 16
+            for (int32_t k = 0; k < 3; ++k)
+                stretch.channel[b][k] = ResultLanes(stretch.mean[b], stretch.channel[b][k], stretch.share[b][k]);
         for (int32_t b = 0; b < blocks; ++b) StoreWideChannels(shuffles, stretch.channel[b], pixels + 96 * b);
         x += 32 * blocks;
         pixels += 96 * blocks;
