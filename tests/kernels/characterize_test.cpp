@@ -63,20 +63,49 @@ TEST(CharacterizePixel, InPlaceMatchesSeparateOutput) {
     EXPECT_EQ(p, (Pixel{234, 86, 21}));
 }
 
-// The table-driven row must give the direct rule's bytes for every pixel.
-TEST(CharacterizeRow, MatchesDirectRuleOnEveryPixel) {
-    std::vector<uint8_t> row(256 * 256 * 3);
-    std::vector<uint8_t> expected(row.size());
-    for (int c0 = 0; c0 < 256; ++c0) {
-        for (int i = 0; i < 256 * 256; ++i) {
-            uint8_t* p = &row[size_t(i) * 3];
-            p[0] = uint8_t(c0);
-            p[1] = uint8_t(i >> 8);
-            p[2] = uint8_t(i);
-            CharacterizePixel(p, &expected[size_t(i) * 3]);
+TEST(CharacterizeRow, TheVectorFormRunsOnThisMachine) {
+    EXPECT_EQ(CharacterizeFormHere(), kCharacterizeVector);
+}
+
+constexpr CharacterizeForm kForms[] = {kCharacterizePlain, kCharacterizeVector};
+
+// Every form must give the direct rule's bytes for every pixel.
+TEST(CharacterizeRow, EveryFormMatchesTheDirectRuleOnEveryPixel) {
+    std::vector<uint8_t> source(256 * 256 * 3), expected(source.size());
+    for (CharacterizeForm form : kForms) {
+        for (int c0 = 0; c0 < 256; ++c0) {
+            for (int i = 0; i < 256 * 256; ++i) {
+                uint8_t* p = &source[size_t(i) * 3];
+                p[0] = uint8_t(c0);
+                p[1] = uint8_t(i >> 8);
+                p[2] = uint8_t(i);
+                CharacterizePixel(p, &expected[size_t(i) * 3]);
+            }
+            std::vector<uint8_t> row = source;
+            CharacterizeRowIn(form, 256 * 256, row.data());
+            ASSERT_EQ(row, expected) << "form " << form << " first channel " << c0;
         }
-        CharacterizeRow(256 * 256, row.data());
-        ASSERT_EQ(row, expected) << "first channel " << c0;
+    }
+}
+
+// Widths around the vector form's blocks of 32 pixels and its stretches of
+// 256: the pixels past each block are the plain form's, and nothing past the
+// width is touched.
+TEST(CharacterizeRow, EveryFormAtWidthsAroundItsBlocks) {
+    std::vector<uint8_t> source(3 * 700 + 3);
+    uint32_t noise = 12345;
+    for (uint8_t& byte : source) {
+        noise = noise * 1103515245u + 12345u;
+        byte = uint8_t(noise >> 16);
+    }
+    for (CharacterizeForm form : kForms) {
+        for (int32_t width : {1, 31, 32, 33, 63, 64, 255, 256, 257, 288, 511, 512, 545, 700}) {
+            std::vector<uint8_t> expected = source;
+            for (int32_t x = 0; x < width; ++x) CharacterizePixel(&expected[3 * x], &expected[3 * x]);
+            std::vector<uint8_t> row = source;
+            CharacterizeRowIn(form, width, row.data());
+            ASSERT_EQ(row, expected) << "form " << form << " width " << width;
+        }
     }
 }
 

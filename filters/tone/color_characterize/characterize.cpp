@@ -1,5 +1,7 @@
 #include "filters/tone/color_characterize/characterize.h"
 
+#include "filters/pixel_vectors.h"
+
 void CharacterizePixel(const uint8_t* in, uint8_t* out) {
     const int32_t c0 = in[0], c1 = in[1], c2 = in[2];
     if (c0 == c1 && c1 == c2) {
@@ -31,9 +33,7 @@ constexpr CharacterizeTables BuildTables() {
 
 constexpr CharacterizeTables kTables = BuildTables();
 
-}  // namespace
-
-void CharacterizeRow(int32_t width, uint8_t* pixels) {
+void PlainRow(int32_t width, uint8_t* pixels) {
     for (int32_t x = 0; x < width; ++x, pixels += 3) {
         const int32_t c0 = pixels[0], c1 = pixels[1], c2 = pixels[2];
         if (c0 == c1 && c1 == c2) {
@@ -46,3 +46,153 @@ void CharacterizeRow(int32_t width, uint8_t* pixels) {
         pixels[2] = byMean[c2];
     }
 }
+
+// Bytes 0-7 and 16-23 (half 0) or 8-15 and 24-31 (half 1) in 16-bit lanes;
+// a pack of the two halves restores the order.
+ORMEL_VECTOR_FORM("avx2")
+inline __m256i Widened(__m256i bytes, int32_t half) {
+    const __m256i zero = _mm256_setzero_si256();
+    return half ? _mm256_unpackhi_epi8(bytes, zero) : _mm256_unpacklo_epi8(bytes, zero);
+}
+
+// What one pixel's mean fixes for its three channels, in byte lanes. A grey
+// pixel takes the colour rule with mean 127, except that its channels above
+// 127 share by 127 as well.
+struct LaneMean {
+    __m256i mean;
+    __m256i aboveDivisor;  // 255 - mean, 127 for a grey
+    __m256i unmoved;       // the result of a channel equal to the mean
+};
+
+ORMEL_VECTOR_FORM("avx2")
+inline LaneMean LaneMeanOf(const __m256i channel[3]) {
+    const __m256i third = _mm256_set1_epi16(21846);
+    __m256i means[2];
+#pragma GCC unroll 16
+    for (int32_t half = 0; half < 2; ++half) {
+        const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(Widened(channel[0], half), Widened(channel[1], half)),
+                                             Widened(channel[2], half));
+        // The sum of three bytes x 21846 >> 16 is the sum / 3 for every such sum.
+        means[half] = _mm256_mulhi_epu16(sum, third);
+    }
+    const __m256i grey = _mm256_and_si256(_mm256_cmpeq_epi8(channel[0], channel[1]),
+                                          _mm256_cmpeq_epi8(channel[1], channel[2]));
+    const __m256i mid = _mm256_set1_epi8(127);
+    const __m256i mean = _mm256_blendv_epi8(_mm256_packus_epi16(means[0], means[1]), mid, grey);
+    // 255 - mean is mean with every bit flipped; grey is -1 in its lanes.
+    const __m256i aboveDivisor = _mm256_add_epi8(_mm256_xor_si256(mean, _mm256_set1_epi8(-1)), grey);
+    return {mean, aboveDivisor, _mm256_sub_epi8(mean, _mm256_cmpeq_epi8(mean, mid))};
+}
+
+// n / d in sixteen 16-bit lanes, n below 2^15 and d from 1 to 255: a
+// quotient that is not whole stands at least 1 / 255 from the next whole
+// number, far beyond the rounding of a single-precision division, so
+// truncating it gives the exact quotient.
+ORMEL_VECTOR_FORM("avx2")
+inline __m256i LaneQuotients(__m256i n, __m256i d) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256 low = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_unpacklo_epi16(n, zero)),
+                                     _mm256_cvtepi32_ps(_mm256_unpacklo_epi16(d, zero)));
+    const __m256 high = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_unpackhi_epi16(n, zero)),
+                                      _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(d, zero)));
+    return _mm256_packs_epi32(_mm256_cvttps_epi32(low), _mm256_cvttps_epi32(high));
+}
+
+// All ones where channel v is at or above its pixel's mean. Above the mean
+// the rule is the one below it mirrored: v and the mean taken from 255
+// (v ^ mirror), the result given back to 255.
+ORMEL_VECTOR_FORM("avx2")
+inline __m256i MirrorOf(const LaneMean& m, __m256i v) { return _mm256_cmpeq_epi8(_mm256_max_epu8(v, m.mean), v); }
+
+// The shares in percent of one channel v of thirty-two pixels, worked out in
+// 16-bit lanes of the even and of the odd bytes.
+ORMEL_VECTOR_FORM("avx2")
+inline __m256i ShareLanes(const LaneMean& m, __m256i v) {
+    const __m256i lowBytes = _mm256_set1_epi16(0xFF);
+    const __m256i mirror = MirrorOf(m, v);
+    // The mean taken the same way as v, less v.
+    const __m256i distance = _mm256_sub_epi8(_mm256_xor_si256(m.mean, mirror), _mm256_xor_si256(v, mirror));
+    const __m256i divisor = _mm256_blendv_epi8(m.mean, m.aboveDivisor, mirror);
+    // maddubs multiplies each byte by the other operand's same byte, here by
+    // 100 for the one and by 0 for the other byte of each lane.
+    const __m256i evenShare = LaneQuotients(_mm256_maddubs_epi16(distance, _mm256_set1_epi16(100)),
+                                            _mm256_and_si256(divisor, lowBytes));
+    const __m256i oddShare = LaneQuotients(_mm256_maddubs_epi16(distance, _mm256_set1_epi16(100 << 8)),
+                                           _mm256_srli_epi16(divisor, 8));
+    return _mm256_or_si256(evenShare, _mm256_slli_epi16(oddShare, 8));
+}
+
+// The results of one channel v of thirty-two pixels with their shares.
+ORMEL_VECTOR_FORM("avx2")
+inline __m256i ResultLanes(const LaneMean& m, __m256i v, __m256i share) {
+    const __m256i lowBytes = _mm256_set1_epi16(0xFF);
+    const __m256i mirror = MirrorOf(m, v);
+    const __m256i base = _mm256_xor_si256(v, mirror);
+    // base x share / 100 in the even and the odd bytes' lanes, as n x 5243 >> 19:
+    // exact for every product up to 255 x 100.
+    const __m256i hundredth = _mm256_set1_epi16(5243);
+    const __m256i evenPart = _mm256_srli_epi16(
+        _mm256_mulhi_epu16(_mm256_maddubs_epi16(base, _mm256_and_si256(share, lowBytes)), hundredth), 3);
+    const __m256i oddPart = _mm256_slli_epi16(
+        _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_maddubs_epi16(base, _mm256_andnot_si256(lowBytes, share)), hundredth), 3),
+        8);
+    const __m256i moved = _mm256_sub_epi8(base, _mm256_or_si256(evenPart, oddPart));
+    const __m256i nudged = _mm256_subs_epu8(moved, _mm256_set1_epi8(1));
+    return _mm256_blendv_epi8(_mm256_xor_si256(nudged, mirror), m.unmoved, _mm256_cmpeq_epi8(v, m.mean));
+}
+
+// The pixels of one stretch of a row, taken apart: every 32 pixels' channels,
+// shares and mean values one vector each.
+constexpr int32_t kStretchBlocks = 8;
+
+struct Stretch {
+    __m256i channel[kStretchBlocks][3];
+    __m256i share[kStretchBlocks][3];
+    LaneMean mean[kStretchBlocks];
+};
+
+// Thirty-two pixels at a time; returns how many it did. Each stretch is
+// taken apart, its shares and its results worked out channel vector by
+// channel vector and put back together in four loops: each loop's steps are
+// short and independent, so that the processor overlaps them where one loop
+// over everything would wait on its long chain of steps.
+ORMEL_VECTOR_FORM("avx2")
+int32_t VectorRow(int32_t width, uint8_t* pixels) {
+    const WidePixelShuffles shuffles = LoadWidePixelShuffles();
+    Stretch stretch;
+    int32_t x = 0;
+    while (x + 32 <= width) {
+        const int32_t blocks = (width - x) / 32 < kStretchBlocks ? (width - x) / 32 : kStretchBlocks;
+        for (int32_t b = 0; b < blocks; ++b) {
+            LoadWideChannels(shuffles, pixels + 96 * b, stretch.channel[b]);
+            stretch.mean[b] = LaneMeanOf(stretch.channel[b]);
+        }
+        for (int32_t b = 0; b < blocks; ++b)
+#pragma GCC unroll 16
+            for (int32_t k = 0; k < 3; ++k)
+                stretch.share[b][k] = ShareLanes(stretch.mean[b], stretch.channel[b][k]);
+        for (int32_t b = 0; b < blocks; ++b)
+#pragma GCC unroll 16
+            for (int32_t k = 0; k < 3; ++k)
+                stretch.channel[b][k] = ResultLanes(stretch.mean[b], stretch.channel[b][k], stretch.share[b][k]);
+        for (int32_t b = 0; b < blocks; ++b) StoreWideChannels(shuffles, stretch.channel[b], pixels + 96 * b);
+        x += 32 * blocks;
+        pixels += 96 * blocks;
+    }
+    return x;
+}
+
+}  // namespace
+
+CharacterizeForm CharacterizeFormHere() {
+    // Found once: cpuid can cost more than a whole short row.
+    static const CharacterizeForm form = ProcessorFeaturesNow().avx2 ? kCharacterizeVector : kCharacterizePlain;
+    return form;
+}
+
+void CharacterizeRowIn(CharacterizeForm form, int32_t width, uint8_t* pixels) {
+    const int32_t done = form == kCharacterizeVector ? VectorRow(width, pixels) : 0;
+    PlainRow(width - done, pixels + 3 * done);
+}
+
+void CharacterizeRow(int32_t width, uint8_t* pixels) { CharacterizeRowIn(CharacterizeFormHere(), width, pixels); }
