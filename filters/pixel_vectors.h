@@ -1,7 +1,8 @@
 // Sixteen row pixels (48 bytes: blue, green, red each) taken apart into one
 // vector per channel and put back together, for the kernels' vector forms
-// (SSSE3, and thirty-two pixels for AVX2). Include only from a source whose vector forms are chosen at run
-// time.
+// (SSSE3, and thirty-two pixels for AVX2), and the channels widened to
+// 16-bit lanes with their mean. Include only from a source whose vector
+// forms are chosen at run time.
 #pragma once
 
 #include <stdint.h>
@@ -117,4 +118,30 @@ inline void StoreWideChannels(const WidePixelShuffles& s, const __m256i channels
                              _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(channels[0], s.scatter[k][0]),
                                                              _mm256_shuffle_epi8(channels[1], s.scatter[k][1])),
                                              _mm256_shuffle_epi8(channels[2], s.scatter[k][2])));
+}
+
+// Bytes 0-7 (half 0) or 8-15 (half 1) of every 128-bit lane in 16-bit lanes;
+// a pack of the two halves restores the order.
+ORMEL_VECTOR_FORM("ssse3")
+inline __m128i WidenedHalf(__m128i bytes, int32_t half) {
+    const __m128i zero = _mm_setzero_si128();
+    return half ? _mm_unpackhi_epi8(bytes, zero) : _mm_unpacklo_epi8(bytes, zero);
+}
+
+ORMEL_VECTOR_FORM("avx2")
+inline __m256i WidenedHalf(__m256i bytes, int32_t half) {
+    const __m256i zero = _mm256_setzero_si256();
+    return half ? _mm256_unpackhi_epi8(bytes, zero) : _mm256_unpacklo_epi8(bytes, zero);
+}
+
+// The mean of three bytes in 16-bit lanes: their sum x 21846 >> 16 is the
+// sum / 3 for every such sum.
+ORMEL_VECTOR_FORM("ssse3")
+inline __m128i MeanOfThree(__m128i a, __m128i b, __m128i c) {
+    return _mm_mulhi_epu16(_mm_add_epi16(_mm_add_epi16(a, b), c), _mm_set1_epi16(21846));
+}
+
+ORMEL_VECTOR_FORM("avx2")
+inline __m256i MeanOfThree(__m256i a, __m256i b, __m256i c) {
+    return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_add_epi16(a, b), c), _mm256_set1_epi16(21846));
 }

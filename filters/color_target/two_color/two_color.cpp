@@ -79,7 +79,7 @@ static inline __m256i PullLanes(__m256i p, __m256i c, __m256i w, __m256i recipro
 ORMEL_VECTOR_FORM("avx2")
 static int32_t TwoColorVector(const TwoColorRun& run, int32_t width, uint8_t* pixels) {
     const WidePixelShuffles shuffles = LoadWidePixelShuffles();
-    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+    const __m256i full = _mm256_set1_epi16(255);
     const __m256i highHigh = _mm256_set1_epi16(int16_t(run.highReciprocal >> 16)),
                   highLow = _mm256_set1_epi16(int16_t(run.highReciprocal & 0xFFFF)),
                   lowHigh = _mm256_set1_epi16(int16_t(run.lowReciprocal >> 16)),
@@ -102,11 +102,11 @@ static int32_t TwoColorVector(const TwoColorRun& run, int32_t width, uint8_t* pi
         __m256i halves[3][2];
 #pragma GCC unroll 16
         for (int32_t half = 0; half < 2; ++half) {
-            const __m256i m = half ? _mm256_unpackhi_epi8(measure, zero) : _mm256_unpacklo_epi8(measure, zero);
+            const __m256i m = WidenedHalf(measure, half);
             const __m256i rest = _mm256_sub_epi16(full, m);
 #pragma GCC unroll 16
             for (int32_t c = 0; c < 3; ++c) {
-                const __m256i p = half ? _mm256_unpackhi_epi8(channel[c], zero) : _mm256_unpacklo_epi8(channel[c], zero);
+                const __m256i p = WidenedHalf(channel[c], half);
                 halves[c][half] = _mm256_add_epi16(_mm256_add_epi16(p, PullLanes(p, high[c], m, highHigh, highLow)),
                                                    PullLanes(p, low[c], rest, lowHigh, lowLow));
             }

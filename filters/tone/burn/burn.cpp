@@ -59,7 +59,6 @@ static inline __m128i BurnLanes(const LaneDivisor& divisor, __m128i v, __m128i m
 // Sixteen pixels at a time; returns how many it did.
 ORMEL_VECTOR_FORM("ssse3")
 static int32_t BurnVector(const BurnRun& run, int32_t width, uint8_t* pixels) {
-    const __m128i zero = _mm_setzero_si128(), third = _mm_set1_epi16(21846);
     // Held in locals: the row's stores could otherwise alias the run for the compiler.
     const PixelShuffles shuffles = LoadPixelShuffles();
     LaneDivisor divisors[3];
@@ -75,10 +74,8 @@ static int32_t BurnVector(const BurnRun& run, int32_t width, uint8_t* pixels) {
         for (int32_t half = 0; half < 2; ++half) {
             __m128i lanes[3];
 #pragma GCC unroll 16
-            for (int32_t c = 0; c < 3; ++c)
-                lanes[c] = half ? _mm_unpackhi_epi8(channel[c], zero) : _mm_unpacklo_epi8(channel[c], zero);
-            // The sum of three bytes x 21846 >> 16 is the sum / 3 for every such sum.
-            const __m128i m = _mm_mulhi_epu16(_mm_add_epi16(_mm_add_epi16(lanes[0], lanes[1]), lanes[2]), third);
+            for (int32_t c = 0; c < 3; ++c) lanes[c] = WidenedHalf(channel[c], half);
+            const __m128i m = MeanOfThree(lanes[0], lanes[1], lanes[2]);
 #pragma GCC unroll 16
             for (int32_t c = 0; c < 3; ++c) burned[c][half] = BurnLanes(divisors[c], lanes[c], m);
         }

@@ -47,14 +47,6 @@ void PlainRow(int32_t width, uint8_t* pixels) {
     }
 }
 
-// Bytes 0-7 and 16-23 (half 0) or 8-15 and 24-31 (half 1) in 16-bit lanes;
-// a pack of the two halves restores the order.
-ORMEL_VECTOR_FORM("avx2")
-inline __m256i Widened(__m256i bytes, int32_t half) {
-    const __m256i zero = _mm256_setzero_si256();
-    return half ? _mm256_unpackhi_epi8(bytes, zero) : _mm256_unpacklo_epi8(bytes, zero);
-}
-
 // What one pixel's mean fixes for its three channels, in byte lanes. A grey
 // pixel takes the colour rule with mean 127, except that its channels above
 // 127 share by 127 as well.
@@ -66,15 +58,11 @@ struct LaneMean {
 
 ORMEL_VECTOR_FORM("avx2")
 inline LaneMean LaneMeanOf(const __m256i channel[3]) {
-    const __m256i third = _mm256_set1_epi16(21846);
     __m256i means[2];
 #pragma GCC unroll 16
-    for (int32_t half = 0; half < 2; ++half) {
-        const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(Widened(channel[0], half), Widened(channel[1], half)),
-                                             Widened(channel[2], half));
-        // The sum of three bytes x 21846 >> 16 is the sum / 3 for every such sum.
-        means[half] = _mm256_mulhi_epu16(sum, third);
-    }
+    for (int32_t half = 0; half < 2; ++half)
+        means[half] = MeanOfThree(WidenedHalf(channel[0], half), WidenedHalf(channel[1], half),
+                                  WidenedHalf(channel[2], half));
     const __m256i grey = _mm256_and_si256(_mm256_cmpeq_epi8(channel[0], channel[1]),
                                           _mm256_cmpeq_epi8(channel[1], channel[2]));
     const __m256i mid = _mm256_set1_epi8(127);

@@ -120,7 +120,6 @@ static int32_t HiLightVector(const HiLightRun& run, int32_t width, uint8_t* pixe
                       redBase = Wide(run.redBase), blueExtra = Wide(run.blueExtra),
                       redExtra = Wide(run.redExtra), blueHalfExtra = Wide(run.blueHalfExtra),
                       greenExtra = Wide(run.greenExtra);
-    const __m256i zero = _mm256_setzero_si256(), third = _mm256_set1_epi16(21846);
     int32_t x = 0;
     for (; x + 32 <= width; x += 32, pixels += 96) {
         __m256i channel[3];
@@ -130,10 +129,8 @@ static int32_t HiLightVector(const HiLightRun& run, int32_t width, uint8_t* pixe
         for (int32_t half = 0; half < 2; ++half) {
             __m256i c[3];
 #pragma GCC unroll 16
-            for (int32_t k = 0; k < 3; ++k)
-                c[k] = half ? _mm256_unpackhi_epi8(channel[k], zero) : _mm256_unpacklo_epi8(channel[k], zero);
-            // The sum of three bytes x 21846 >> 16 is the sum / 3 for every such sum.
-            const __m256i m = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_add_epi16(c[0], c[1]), c[2]), third);
+            for (int32_t k = 0; k < 3; ++k) c[k] = WidenedHalf(channel[k], half);
+            const __m256i m = MeanOfThree(c[0], c[1], c[2]);
             halves[0][half] = _mm256_add_epi16(_mm256_add_epi16(c[0], ExtraLanes(c[0], c[0], blueBase)),
                                                ExtraLanes(_mm256_subs_epu16(m, c[0]), c[0], blueExtra));
             halves[1][half] = _mm256_add_epi16(_mm256_add_epi16(c[1], ExtraLanes(c[1], c[1], greenBase)),
