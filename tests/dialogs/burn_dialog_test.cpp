@@ -50,12 +50,7 @@ TEST_F(BurnDialog, OpensOnTheStandardLevelInEitherLanguage) {
 // Before each scroll the readout and the bar are set to something else, so
 // the check also shows that every code sends both again.
 TEST_F(BurnDialog, EveryScrollCodeFollowsTheTableAndResendsBarAndReadout) {
-    const struct {
-        int32_t start;
-        int code;
-        int thumb;
-        int32_t expected;
-    } cases[] = {
+    const ScrollCase cases[] = {
         {2, SB_PAGELEFT, 0, 1},       {3, SB_PAGELEFT, 0, 2},      {1, SB_PAGELEFT, 0, 1},
         {7, SB_PAGELEFT, 0, 6},       {5, SB_PAGERIGHT, 0, 6},     {6, SB_PAGERIGHT, 0, 7},
         {7, SB_PAGERIGHT, 0, 7},      {1, SB_PAGERIGHT, 0, 2},     {4, SB_LINELEFT, 0, 3},

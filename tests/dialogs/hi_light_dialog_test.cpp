@@ -64,12 +64,7 @@ TEST_F(HiLightDialog, OpensOnTheDefaultsInEitherLanguageAndOnTheFileValues) {
 // every readout and bar is set to something else, so the check shows that
 // only the scrolled bar and its readout are sent again.
 TEST_F(HiLightDialog, EveryScrollCodeOnEachBarFollowsTheTable) {
-    const struct {
-        int32_t start;
-        int code;
-        int thumb;
-        int32_t expected;
-    } cases[] = {
+    const ScrollCase cases[] = {
         {1, SB_PAGELEFT, 0, 0},      {0, SB_PAGELEFT, 0, 0},      {3, SB_PAGELEFT, 0, 2},
         {4, SB_PAGERIGHT, 0, 5},     {5, SB_PAGERIGHT, 0, 5},     {2, SB_PAGERIGHT, 0, 3},
         {2, SB_LINELEFT, 0, 1},      {0, SB_LINELEFT, 0, 0},      {2, SB_LINERIGHT, 0, 3},

@@ -51,12 +51,7 @@ TEST_F(PosterizeDialog, OpensWithTheDefaultFourLevels) {
 // Before each scroll the readout and the bar are set to something else, so
 // the check also shows that every code sends both again.
 TEST_F(PosterizeDialog, EveryScrollCodeFollowsTheTableAndResendsBarAndReadout) {
-    const struct {
-        int32_t start;
-        int code;
-        int thumb;
-        int32_t expected;
-    } cases[] = {
+    const ScrollCase cases[] = {
         {5, SB_PAGERIGHT, 0, 7},  {7, SB_PAGERIGHT, 0, 8},      {6, SB_PAGERIGHT, 0, 8},
         {8, SB_PAGERIGHT, 0, 8},  {8, SB_PAGELEFT, 0, 7},       {5, SB_PAGELEFT, 0, 4},
         {1, SB_PAGELEFT, 0, 0},   {0, SB_PAGELEFT, 0, 0},       {3, SB_LINELEFT, 0, 2},
