@@ -46,7 +46,9 @@ void CharacterizeDirect(benchmark::State& state) {
 BENCHMARK(CharacterizeDirect);
 
 void CharacterizeTables(benchmark::State& state) {
-    MeasureRow(state, [](uint8_t* row) { CharacterizeRow(kWidth, row); });
+    static CharacterizeRun run;
+    PrepareCharacterizeRun(run);
+    MeasureRow(state, [](uint8_t* row) { CharacterizeRow(run, kWidth, row); });
 }
 BENCHMARK(CharacterizeTables);
 

@@ -148,9 +148,9 @@ void StepRowsOver(uint8_t* pixels) {
     for (int32_t row = 0; row < kHeight; ++row) RowStepOfRun(row, pixels + size_t(row) * kStride);
 }
 
-void NoPreparation() {}
-
-void CharacterizeStep(int32_t, uint8_t* pixels) { CharacterizeRow(kWidth, pixels); }
+CharacterizeRun TheCharacterizeRun;
+void PrepareCharacterize() { PrepareCharacterizeRun(TheCharacterizeRun); }
+void CharacterizeStep(int32_t, uint8_t* pixels) { CharacterizeRow(TheCharacterizeRun, kWidth, pixels); }
 
 PosterizeRun ThePosterizeRun;
 void PreparePosterize() {
@@ -237,7 +237,7 @@ struct PictureBenchmark {
 };
 
 const PictureBenchmark kFilters[] = {
-    {"ORMEL_01 Color Characterize", NoPreparation, CharacterizeStep, ORMEL_01_PATH},
+    {"ORMEL_01 Color Characterize", PrepareCharacterize, CharacterizeStep, ORMEL_01_PATH},
     {"ORMEL_02 Hi-Light", PrepareHiLight, HiLightStep, ORMEL_02_PATH},
     {"ORMEL_04 Posterize", PreparePosterize, PosterizeStep, ORMEL_04_PATH},
     {"ORMEL_03 Burn", PrepareBurn, BurnStep, ORMEL_03_PATH},

@@ -154,7 +154,7 @@ TEST_F(RowDriverTest, RowsAreReadThroughGetRowTransformedAndWrittenThroughPutRow
     for (int y = 0; y < 4; ++y) {
         std::vector<uint8_t> row(9);
         for (size_t i = 0; i < row.size(); ++i) row[i] = uint8_t(9 + y * 31 + i * 7);
-        CharacterizeRow(3, row.data());
+        for (size_t x = 0; x < 3; ++x) CharacterizePixel(&row[3 * x], &row[3 * x]);
         EXPECT_EQ(run.image[y], row) << "row " << y;
     }
     EXPECT_TRUE(run.sameBuffer);

@@ -63,16 +63,20 @@ TEST(CharacterizePixel, InPlaceMatchesSeparateOutput) {
     EXPECT_EQ(p, (Pixel{234, 86, 21}));
 }
 
-TEST(CharacterizeRow, TheVectorFormRunsOnThisMachine) {
-    EXPECT_EQ(CharacterizeFormHere(), kCharacterizeVector);
+CharacterizeRun PreparedRun() {
+    CharacterizeRun run{};
+    PrepareCharacterizeRun(run);
+    return run;
 }
 
-constexpr CharacterizeForm kForms[] = {kCharacterizePlain, kCharacterizeVector};
+TEST(CharacterizeRow, TheVectorFormRunsOnThisMachine) { EXPECT_TRUE(PreparedRun().vector); }
+
+constexpr CharacterizeRun kForms[] = {{.vector = false}, {.vector = true}};
 
 // Every form must give the direct rule's bytes for every pixel.
 TEST(CharacterizeRow, EveryFormMatchesTheDirectRuleOnEveryPixel) {
     std::vector<uint8_t> source(256 * 256 * 3), expected(source.size());
-    for (CharacterizeForm form : kForms) {
+    for (const CharacterizeRun& form : kForms) {
         for (int c0 = 0; c0 < 256; ++c0) {
             for (int i = 0; i < 256 * 256; ++i) {
                 uint8_t* p = &source[size_t(i) * 3];
@@ -82,8 +86,8 @@ TEST(CharacterizeRow, EveryFormMatchesTheDirectRuleOnEveryPixel) {
                 CharacterizePixel(p, &expected[size_t(i) * 3]);
             }
             std::vector<uint8_t> row = source;
-            CharacterizeRowIn(form, 256 * 256, row.data());
-            ASSERT_EQ(row, expected) << "form " << form << " first channel " << c0;
+            CharacterizeRow(form, 256 * 256, row.data());
+            ASSERT_EQ(row, expected) << "vector " << form.vector << " first channel " << c0;
         }
     }
 }
@@ -98,22 +102,23 @@ TEST(CharacterizeRow, EveryFormAtWidthsAroundItsBlocks) {
         noise = noise * 1103515245u + 12345u;
         byte = uint8_t(noise >> 16);
     }
-    for (CharacterizeForm form : kForms) {
+    for (const CharacterizeRun& form : kForms) {
         for (int32_t width : {1, 31, 32, 33, 63, 64, 255, 256, 257, 288, 511, 512, 545, 700}) {
             std::vector<uint8_t> expected = source;
             for (int32_t x = 0; x < width; ++x) CharacterizePixel(&expected[3 * x], &expected[3 * x]);
             std::vector<uint8_t> row = source;
-            CharacterizeRowIn(form, width, row.data());
-            ASSERT_EQ(row, expected) << "form " << form << " width " << width;
+            CharacterizeRow(form, width, row.data());
+            ASSERT_EQ(row, expected) << "vector " << form.vector << " width " << width;
         }
     }
 }
 
 TEST(CharacterizeRow, TouchesOnlyItsWidth) {
     std::vector<uint8_t> row = {10, 20, 30, 64, 64, 64, 1, 2, 3};
-    CharacterizeRow(2, row.data());
+    const CharacterizeRun run = PreparedRun();
+    CharacterizeRow(run, 2, row.data());
     EXPECT_EQ(row, (std::vector<uint8_t>{4, 20, 40, 32, 32, 32, 1, 2, 3}));
-    CharacterizeRow(0, row.data());
+    CharacterizeRow(run, 0, row.data());
     EXPECT_EQ(row[0], 4);
 }
 

@@ -172,15 +172,9 @@ int32_t VectorRow(int32_t width, uint8_t* pixels) {
 
 }  // namespace
 
-CharacterizeForm CharacterizeFormHere() {
-    // Found once: cpuid can cost more than a whole short row.
-    static const CharacterizeForm form = ProcessorFeaturesNow().avx2 ? kCharacterizeVector : kCharacterizePlain;
-    return form;
-}
+void PrepareCharacterizeRun(CharacterizeRun& run) { run.vector = ProcessorFeaturesNow().avx2; }
 
-void CharacterizeRowIn(CharacterizeForm form, int32_t width, uint8_t* pixels) {
-    const int32_t done = form == kCharacterizeVector ? VectorRow(width, pixels) : 0;
+void CharacterizeRow(const CharacterizeRun& run, int32_t width, uint8_t* pixels) {
+    const int32_t done = run.vector ? VectorRow(width, pixels) : 0;
     PlainRow(width - done, pixels + 3 * done);
 }
-
-void CharacterizeRow(int32_t width, uint8_t* pixels) { CharacterizeRowIn(CharacterizeFormHere(), width, pixels); }

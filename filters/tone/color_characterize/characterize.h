@@ -38,15 +38,15 @@ constexpr int32_t CharacterizeGrey(int32_t g) {
 // (c0, c1, c2) -> (o0, o1, o2); in and out may be the same three bytes.
 void CharacterizePixel(const uint8_t* in, uint8_t* out);
 
-// The forms of the row step, same bytes as CharacterizePixel on every pixel.
-// The plain form looks every channel up by its pixel's mean; the vector form
-// (AVX2) works thirty-two pixels out at a time, dividing in single precision.
-enum CharacterizeForm : int32_t { kCharacterizePlain, kCharacterizeVector };
+// The run's form of the row step, same bytes as CharacterizePixel on every
+// pixel. The plain form looks every channel up by its pixel's mean; the
+// vector form (AVX2) works thirty-two pixels out at a time, dividing in
+// single precision; chosen where the processor has AVX2.
+struct CharacterizeRun {
+    bool vector;
+};
 
-// The vector form where the processor has AVX2, else the plain one.
-CharacterizeForm CharacterizeFormHere();
+void PrepareCharacterizeRun(CharacterizeRun& run);
 
-// Rewrites width pixels in place, in the form given or in the one found for
-// this processor.
-void CharacterizeRowIn(CharacterizeForm form, int32_t width, uint8_t* pixels);
-void CharacterizeRow(int32_t width, uint8_t* pixels);
+// Rewrites width pixels in place.
+void CharacterizeRow(const CharacterizeRun& run, int32_t width, uint8_t* pixels);
