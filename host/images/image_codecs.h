@@ -1,6 +1,7 @@
 // What the readers and writers of each format share, and each format's pair.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -25,6 +26,18 @@ void ImageNotice(const std::string& name, const std::string& note);
 // image or one beyond the pixel budget before anything is allocated.
 void AllocateImage(Image& image, int64_t width, int64_t height, bool withAlpha,
                    const ImageSource& source);
+
+// What both builds' readers and writers of a format say alike.
+inline constexpr char kPngSignature[] = "\x89PNG\r\n\x1A\n";
+constexpr size_t kPngSignatureLength = sizeof kPngSignature - 1;
+inline constexpr char kReducedSamples[] = "16-bit samples reduced to 8 bits";
+inline constexpr char kCmykJpeg[] = "a CMYK JPEG (only grey and colour ones are read)";
+
+// The largest side of a JPEG (libjpeg's limit, held on Windows too).
+constexpr int32_t kJpegMaxSide = 65500;
+
+// Throws HostError when the image has a side beyond kJpegMaxSide.
+void CheckJpegSides(const Image& image);
 
 // Rows done so far, when progress is wanted.
 inline void ReportRows(const ImageProgress& progress, int64_t done, int64_t total) {

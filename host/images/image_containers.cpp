@@ -51,8 +51,6 @@ void WalkPngChunks(std::span<const uint8_t> bytes, Visit visit) {
     }
 }
 
-constexpr size_t kPngSignatureLength = 8;
-
 }  // namespace
 
 PngOutline OutlinePng(std::span<const uint8_t> bytes, const std::string& name) {

@@ -75,6 +75,11 @@ void ImageNotice(const std::string& name, const std::string& note) {
     std::fprintf(stderr, "ormel-host: %s: %s\n", name.c_str(), note.c_str());
 }
 
+void CheckJpegSides(const Image& image) {
+    if (image.width > kJpegMaxSide || image.height > kJpegMaxSide)
+        throw HostError("too large for a JPEG file (at most " + std::to_string(kJpegMaxSide) + " pixels a side)");
+}
+
 void AllocateImage(Image& image, int64_t width, int64_t height, bool withAlpha,
                    const ImageSource& source) {
     if (width <= 0 || height <= 0)

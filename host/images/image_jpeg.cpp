@@ -95,7 +95,7 @@ Image ReadJpeg(const ImageSource& source) {
     JpegHeader header{};
     if (!ReadJpegHeader(&jpeg, &errors, source.file, &header))
         ImageFail(source.name, std::string("cannot decode the JPEG (") + errors.message + ")");
-    if (header.cmyk) ImageFail(source.name, "a CMYK JPEG (only grey and colour ones are read)");
+    if (header.cmyk) ImageFail(source.name, kCmykJpeg);
     Image image;
     AllocateImage(image, header.width, header.height, false, source);
     KeepProfile(&jpeg, &errors, &image.extras);
@@ -144,9 +144,8 @@ bool WriteJpegRows(jpeg_compress_struct* jpeg, JpegErrors* errors, std::FILE* fi
 }  // namespace
 
 void WriteJpeg(std::FILE* file, const Image& image, const ImageProgress& progress) {
-    if (image.width > JPEG_MAX_DIMENSION || image.height > JPEG_MAX_DIMENSION)
-        throw HostError("too large for a JPEG file (at most " + std::to_string(JPEG_MAX_DIMENSION) +
-                        " pixels a side)");
+    static_assert(kJpegMaxSide == JPEG_MAX_DIMENSION);
+    CheckJpegSides(image);
     JpegErrors errors{};
     jpeg_compress_struct jpeg{};
     jpeg.err = jpeg_std_error(&errors.manager);

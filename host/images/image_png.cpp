@@ -137,9 +137,9 @@ struct PngReading {
 }  // namespace
 
 Image ReadPng(const ImageSource& source) {
-    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    uint8_t signature[8] = {};
-    if (std::fread(signature, 1, 8, source.file) != 8 || std::memcmp(signature, kSignature, 8) != 0)
+    char signature[kPngSignatureLength] = {};
+    if (std::fread(signature, 1, kPngSignatureLength, source.file) != kPngSignatureLength ||
+        std::memcmp(signature, kPngSignature, kPngSignatureLength) != 0)
         ImageFail(source.name, "not a PNG image");
     PngFailure failure{};
     PngReading reading;
@@ -148,14 +148,14 @@ Image ReadPng(const ImageSource& source) {
     reading.info = png_create_info_struct(reading.png);
     reading.end = png_create_info_struct(reading.png);
     if (!reading.info || !reading.end) throw std::bad_alloc();
-    png_set_sig_bytes(reading.png, 8);
+    png_set_sig_bytes(reading.png, int(kPngSignatureLength));
 
     PngHeader header{};
     if (!ReadPngHeader(reading.png, reading.info, source.file, &header))
         ImageFail(source.name, std::string("cannot decode the PNG (") + failure.message + ")");
     Image image;
     AllocateImage(image, header.width, header.height, header.alpha, source);
-    if (header.bitDepth == 16) ImageNotice(source.name, "16-bit samples reduced to 8 bits");
+    if (header.bitDepth == 16) ImageNotice(source.name, kReducedSamples);
 
     // Without alpha the rows decode in place; with it, into four bytes a
     // pixel, a whole image when interlaced passes revisit every row.

@@ -69,7 +69,7 @@ Image ReadPpm(const ImageSource& source) {
         ImageFail(source.name, "a PPM maximum value of " + std::to_string(maxval) + " (1 to 65535 are valid)");
     Image image;
     AllocateImage(image, width, height, false, source);
-    if (maxval > 255) ImageNotice(source.name, "16-bit samples reduced to 8 bits");
+    if (maxval > 255) ImageNotice(source.name, kReducedSamples);
 
     // Samples below the maximum scaled to 0..255, rounded; a sample above
     // it is refused.

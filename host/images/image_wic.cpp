@@ -25,8 +25,6 @@ namespace {
 // The quality of every JPEG written, as the native build writes them; Wine's
 // codec takes no quality and keeps its own 75.
 constexpr float kJpegQuality = 0.92f;
-// The native build's largest JPEG side (libjpeg's limit).
-constexpr int32_t kJpegMaxSide = 65500;
 
 // A COM object released when it goes out of scope.
 template <typename T>
@@ -268,14 +266,14 @@ bool StartsWith(const std::vector<uint8_t>& bytes, const char* signature, size_t
 
 Image ReadPng(const ImageSource& source) {
     const std::vector<uint8_t> bytes = WholeStream(source.file);
-    if (!StartsWith(bytes, "\x89PNG\r\n\x1A\n", 8)) ImageFail(source.name, "not a PNG image");
+    if (!StartsWith(bytes, kPngSignature, kPngSignatureLength)) ImageFail(source.name, "not a PNG image");
     PngOutline outline = OutlinePng(bytes, source.name);
     Image image;
     AllocateImage(image, outline.width, outline.height, outline.alpha, source);
     const Reading reading{source, "PNG", image};
     Decoded decoded;
     Decode(bytes, GUID_ContainerFormatPng, reading, decoded);
-    if (outline.bitDepth == 16) ImageNotice(source.name, "16-bit samples reduced to 8 bits");
+    if (outline.bitDepth == 16) ImageNotice(source.name, kReducedSamples);
     CopyRows(decoded, image, reading);
     if (!HasRgbProfile(decoded))
         std::erase_if(outline.carried, [](const std::string& chunk) { return chunk.compare(4, 4, "iCCP") == 0; });
@@ -287,7 +285,7 @@ Image ReadJpeg(const ImageSource& source) {
     const std::vector<uint8_t> bytes = WholeStream(source.file);
     if (!StartsWith(bytes, "\xFF\xD8", 2)) ImageFail(source.name, "not a JPEG image");
     JpegOutline outline = OutlineJpeg(bytes, source.name);
-    if (outline.components == 4) ImageFail(source.name, "a CMYK JPEG (only grey and colour ones are read)");
+    if (outline.components == 4) ImageFail(source.name, kCmykJpeg);
     Image image;
     AllocateImage(image, outline.width, outline.height, false, source);
     const Reading reading{source, "JPEG", image};
@@ -308,8 +306,7 @@ void WritePng(std::FILE* file, const Image& image, const ImageProgress& progress
 }
 
 void WriteJpeg(std::FILE* file, const Image& image, const ImageProgress& progress) {
-    if (image.width > kJpegMaxSide || image.height > kJpegMaxSide)
-        throw HostError("too large for a JPEG file (at most " + std::to_string(kJpegMaxSide) + " pixels a side)");
+    CheckJpegSides(image);
     const ImageExtras& extras = image.extras;
     const bool carried = extras.from == ImageFormat::Jpeg;
     Encoding encoding{GUID_ContainerFormatJpeg, "JPEG", false, std::nullopt};
