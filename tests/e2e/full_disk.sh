@@ -14,13 +14,9 @@ export WINEPREFIX=$3
 work=$4
 export WINEDEBUG=-all
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 
-[[ -f $win32_bin/ormel-host.exe ]] || fail "$win32_bin/ormel-host.exe is missing: build the win32 preset first"
-[[ -n ${DISPLAY:-} ]] || fail "no X display for Wine's dialogs: run under xvfb-run -a"
+need_wine_dialogs "$win32_bin"
 [[ $(id -u) -eq 0 ]] || { echo "SKIP: mounting a tmpfs needs root"; exit 77; }
 
 mountpoint -q "$work/full" 2>/dev/null && umount "$work/full"

@@ -12,10 +12,7 @@ export WINEPREFIX=$3
 photos=$4
 work=$5
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 
 rm -rf "$work"
 mkdir -p "$work"

@@ -12,10 +12,7 @@ version=$4
 work=$5
 export WINEDEBUG=-all
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 
 zip=$win32_tree/ORMEL-$version-win32.zip
 cmake --build "$win32_tree" --target package > /dev/null || fail "the package target failed"

@@ -13,17 +13,10 @@ export WINEDEBUG=-all
 unset LC_ALL LC_MESSAGES
 export LANG=C
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 
-[[ -f $win32_bin/ormel-host.exe ]] || fail "$win32_bin/ormel-host.exe is missing: build the win32 preset first"
-[[ -n ${DISPLAY:-} ]] || fail "no X display for Wine's dialogs: run under xvfb-run -a"
-# Without a window manager, Wine waits two seconds for one to confirm every
-# window it hides; windows that Wine manages itself end at once.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f > /dev/null 2>&1 < /dev/null ||
-    fail "cannot set the Wine prefix's X11 driver to unmanaged windows"
+need_wine_dialogs "$win32_bin"
+unmanaged_wine_windows
 
 rm -rf "$work"
 mkdir -p "$work"

@@ -13,15 +13,12 @@ export WINEDEBUG=-all
 unset LC_ALL LC_MESSAGES
 export LANG=C
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 
 for file in ormel-host.exe ormel-sample.exe; do
     [[ -f $win32_bin/$file ]] || fail "$win32_bin/$file is missing: build the win32 preset first"
 done
-locale -a | grep -qix 'ja_JP.utf-\?8' || fail "the ja_JP.UTF-8 locale is missing: generate it first"
+need_japanese_locale
 
 native() { "$native_bin/ormel-host" "$@"; }
 # Wine must not read the list that the loop below is reading.
