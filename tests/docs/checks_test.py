@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The Markdown checker on small documents that show each fault, and on ones
-that render whole, so that a pass over the README means something."""
+"""The Markdown checks on small documents that show each fault, and on ones
+that pass, so that a pass over the README means something."""
 import os
 import sys
 import tempfile
@@ -8,6 +8,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import markdown_tables  # noqa: E402
+import readme_opening  # noqa: E402
 
 # Each case: a document, and the faults it must give as (line, words in the message).
 CASES = {
@@ -92,6 +93,37 @@ class Faults(unittest.TestCase):
                           (9, "#plug-in-notes, no heading"),
                           (11, "#exit-status, no heading")],
                    extra_files=[("other.md", other)])
+
+
+OPENING = "# ORMEL\n\nWhat it is.\n\n<!-- a note -->\n\n```sh\nscripts/ormel demo\nscripts/ormel test\n```\n"
+
+# Each case: a README's start, and words of the fault it must give (None: none).
+OPENINGS = {
+    "the title, a line, a comment and the commands": (OPENING, None),
+    "a paragraph of four lines": (
+        OPENING.replace("What it is.", "a\nb\nc\nd").replace("<!-- a note -->\n\n", ""), "4 lines, more than 3"),
+    "the commands below a second paragraph": (
+        OPENING.replace("What it is.\n", "What it is.\n\nMore.\n"), "not the title, a paragraph"),
+    "one command only": (OPENING.replace("scripts/ormel test\n", ""), "not the two commands"),
+    "another title": (OPENING.replace("# ORMEL", "# Ormel plug-ins"), "not '# ORMEL'"),
+    "the commands past the first lines": (
+        OPENING.replace("<!-- a note -->", "<!--\n" + "note\n" * 8 + "-->"), "after line 12"),
+}
+
+
+class Opening(unittest.TestCase):
+    def test_openings(self):
+        for title, (text, words) in OPENINGS.items():
+            with self.subTest(title), tempfile.TemporaryDirectory() as folder:
+                path = os.path.join(folder, "README.md")
+                with open(path, "w", encoding="utf-8") as file:
+                    file.write(text)
+                found = readme_opening.faults(path)
+                if words is None:
+                    self.assertEqual(found, [])
+                else:
+                    self.assertEqual(len(found), 1, found)
+                    self.assertIn(words, found[0])
 
 
 if __name__ == "__main__":
