@@ -28,7 +28,7 @@ const CommandUsage kCommands[] = {
     {"info", "ormel-host info PLUGIN"},
     {"list", "ormel-host list [DIR]"},
     {"run", "ormel-host run PLUGIN IN OUT [--settings-dir DIR] [--set FIELD=VALUE]... "
-            "[--format png|jpg|bmp|ppm] [--max-pixels N] [--trace FILE] [--fail-alloc] [--escape-after N]"},
+            "[--format png|jpg|bmp|ppm] [--max-pixels N] [--trace FILE] [--fail-alloc] [--escape-after N] [--hostile-fpu]"},
     {"run", "ormel-host run PLUGIN IN... --out-dir DIR [--format png|jpg|bmp|ppm] [the options above]"},
     {"options", "ormel-host options PLUGIN [--settings-dir DIR] [--script FILE]"},
     {"settings", "ormel-host settings PLUGIN [--settings-dir DIR] [FIELD=VALUE]..."},
@@ -110,7 +110,7 @@ RunArguments ParseRun(const std::vector<std::string>& words) {
     const CommandWords split = SplitWords(
         words, {"--settings-dir", "--set", "--out-dir", "--format", "--trace", "--escape-after",
                 "--max-pixels"},
-        {"--fail-alloc"});
+        {"--fail-alloc", "--hostile-fpu"});
     RunArguments arguments;
     arguments.outDir = ValueOf(split, "--out-dir");
     if (arguments.outDir ? split.positional.size() < 2 : split.positional.size() != 3)
@@ -127,6 +127,7 @@ RunArguments ParseRun(const std::vector<std::string>& words) {
     arguments.assignments = ValuesOf(split, "--set");
     arguments.traceFile = ValueOf(split, "--trace");
     arguments.failAlloc = split.flags.count("--fail-alloc") != 0;
+    arguments.hostileFloatingPoint = split.flags.count("--hostile-fpu") != 0;
     if (const auto escapeAfter = ValueOf(split, "--escape-after"))
         arguments.escapeAfter = int(PositiveNumber(*escapeAfter, "--escape-after", 0x7FFFFFFF));
     if (const auto maxPixels = ValueOf(split, "--max-pixels"))

@@ -30,6 +30,9 @@ struct RunArguments {
     // "-" for standard output.
     std::optional<std::string> traceFile;
     bool failAlloc = false;
+    // Every floating-point exception unmasked and rounding toward +infinity
+    // while the plug-in runs.
+    bool hostileFloatingPoint = false;
     // Escape reads as down from this poll on.
     std::optional<int> escapeAfter;
     // Larger inputs are refused before their pixels are allocated.

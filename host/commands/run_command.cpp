@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/backends/backend.h"
+#include "host/backends/floating_point.h"
 #include "host/commands/commands.h"
 #include "host/host_error.h"
 #include "host/images/image_file.h"
@@ -209,6 +210,16 @@ std::vector<std::pair<std::string, std::string>> RunFiles(const RunArguments& ar
     return files;
 }
 
+// FilterProc under the floating-point state the run asks for.
+int32_t ProcUnder(const RunArguments& arguments, const PluginModule& plugin, HWND window,
+                  const ImageExtent& extent, RowProc& putRow, RowProc& getRow, const std::string& folder) {
+    if (!arguments.hostileFloatingPoint) return plugin.proc(window, &extent, &putRow, &getRow, folder.c_str());
+    const FloatingPointControl before = MakeFloatingPointHostile();
+    const int32_t result = plugin.proc(window, &extent, &putRow, &getRow, folder.c_str());
+    RestoreFloatingPoint(before);
+    return result;
+}
+
 }  // namespace
 
 int RunCommand(const RunArguments& arguments) {
@@ -236,7 +247,7 @@ int RunCommand(const RunArguments& arguments) {
         RowProc putRow = PutRow;
         RowProc getRow = GetRow;
         HWND window = backend::CreateHostWindow(OnMessage);
-        const int32_t result = plugin.proc(window, &extent, &putRow, &getRow, settings.folder.c_str());
+        const int32_t result = ProcUnder(arguments, plugin, window, extent, putRow, getRow, settings.folder);
         backend::DestroyHostWindow(window);
         CurrentRun = nullptr;
         if (trace) std::fprintf(trace, "result %d\n", int(result));

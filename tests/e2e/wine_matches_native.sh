@@ -61,6 +61,12 @@ while IFS=$'\t' read -r plugin _; do
     run_both "$plugin" sample.png "$plugin.bmp"
     run_both "$plugin" sample.png "$plugin.escape.bmp" --escape-after 2
 done < list.native
+# Every plug-in under a floating-point state that faults on any
+# floating-point instruction, on either host: the same bytes.
+while IFS=$'\t' read -r plugin _; do
+    run_both "$plugin" sample.png "$plugin.hostile.bmp" --hostile-fpu
+    same "native.$plugin.bmp" "wine.$plugin.hostile.bmp" "$plugin with every floating-point exception unmasked differs"
+done < list.native
 run_both ORMEL_01 odd.ppm odd.bmp
 run_both ORMEL_01 odd.ppm odd.ppm
 
