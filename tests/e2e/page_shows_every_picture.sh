@@ -42,7 +42,7 @@ links=$(grep -o '<a href="[^"]*"><img src="[^"]*"' <<< "$dom" | sed 's/<a href="
 height=$(sed -n 's/.*data-height="\([0-9]*\)".*/\1/p' <<< "$body")
 [[ -n $height ]] || fail "the page did not say how tall it is: $body"
 # A window as tall as the page shows all of it.
-"${browser[@]}" --window-size=$width,$height --hide-scrollbars --screenshot="$screenshot" \
+"${browser[@]}" --window-size="$width,$height" --hide-scrollbars --screenshot="$screenshot" \
     "file://$page" > "$profile/shot.log" 2>&1 || fail "chromium took no screenshot: $(tail -n 5 "$profile/shot.log")"
 [[ -s $screenshot ]] || fail "no screenshot in $screenshot"
 # The height in the PNG header: a window smaller than asked for cuts the page short.
