@@ -32,8 +32,9 @@ struct FileIdentity {
 // Nothing when the path names no file.
 std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
 
-// The per-user settings folder, created when missing, with its trailing
-// separator, as a plug-in prefixes it to its settings file name.
+// The per-user settings folder with its trailing separator, as a plug-in
+// prefixes it to its settings file name. It may not exist: only a save
+// creates it. Throws HostError when the environment names none.
 std::string DefaultSettingsDirectory();
 
 // Text in the ANSI code page that the plug-ins' resource language implies,

@@ -27,7 +27,6 @@ std::string DefaultSettingsDirectory() {
     if (config && *config) folder = fs::path(config) / "ormel";
     else if (home && *home) folder = fs::path(home) / ".config" / "ormel";
     else throw HostError("no settings folder: neither XDG_CONFIG_HOME nor HOME is set");
-    fs::create_directories(folder);
     return folder.string() + "/";
 }
 

@@ -35,9 +35,7 @@ fs::path ExecutableDirectory() {
 std::string DefaultSettingsDirectory() {
     const char* appData = std::getenv("APPDATA");
     if (!appData || !*appData) throw HostError("no settings folder: APPDATA is not set");
-    const fs::path folder = fs::path(appData) / "ORMEL";
-    fs::create_directories(folder);
-    return folder.string() + "\\";
+    return (fs::path(appData) / "ORMEL").string() + "\\";
 }
 
 std::string WideToUtf8(const std::wstring& wide) {

@@ -17,6 +17,7 @@
 #include "host/images/image_file.h"
 #include "host/images/whole_file.h"
 #include "host/backends/plugin_module.h"
+#include "host/records/record_layouts.h"
 #include "host/records/record_text.h"
 #include "host/commands/settings_folder.h"
 
@@ -120,8 +121,25 @@ void CloseTrace(std::FILE* trace, const std::string& name) {
     if (failed) throw HostError(name + ": cannot write the trace");
 }
 
-// A settings folder of the run's own, holding the record with the run's
-// changes; removed with everything in it when the run is over.
+// The folder whose settings the plug-in reads, or nothing when no default
+// folder can be named. When the plug-in will run on its defaults for want
+// of it, one line says so: always for a folder the user named, for the
+// default folder only when the plug-in keeps settings.
+std::optional<std::string> FolderToRead(const std::optional<std::string>& dir, bool keepsSettings) {
+    std::string folder;
+    try {
+        folder = SettingsFolder(dir);
+    } catch (const HostError& error) {
+        if (keepsSettings) std::fprintf(stderr, "ormel-host: %s; the defaults are used\n", error.what());
+        return std::nullopt;
+    }
+    if (dir || keepsSettings) NoteUnreadableFolder(folder);
+    return folder;
+}
+
+// The folder handed to the plug-in. One of the run's own, where it needs
+// one, is empty for the defaults or holds the record with the run's
+// changes, and is removed with everything in it when the run is over.
 struct RunSettings {
     std::string folder;
     std::filesystem::path temporary;
@@ -130,29 +148,28 @@ struct RunSettings {
     RunSettings(const RunSettings&) = delete;
     RunSettings& operator=(const RunSettings&) = delete;
     ~RunSettings() {
+        if (temporary.empty()) return;
         std::error_code error;
-        if (!temporary.empty()) std::filesystem::remove_all(temporary, error);
+        std::filesystem::remove_all(temporary, error);
     }
 };
 
 void PrepareRunSettings(RunSettings& settings, const RunArguments& arguments,
                         const PluginModule& plugin) {
-    const std::string folder = SettingsFolder(arguments.settingsDir);
-    std::error_code error;
-    if (!folder.empty() && !std::filesystem::is_directory(folder, error))
-        std::fprintf(stderr, "ormel-host: no settings folder %s; the defaults are used\n",
-                     folder.c_str());
-    if (arguments.assignments.empty()) {
-        settings.folder = folder;
+    const RecordLayout* layout = RecordLayoutFor(SettingsFileNameOf(plugin.path));
+    if (!arguments.assignments.empty()) layout = &SettingsLayoutOf(plugin.path);
+    const std::optional<std::string> folder = FolderToRead(arguments.settingsDir, layout != nullptr);
+    if (folder && arguments.assignments.empty()) {
+        settings.folder = *folder;
         return;
     }
-    const RecordLayout& layout = SettingsLayoutOf(plugin.path);
-    LoadedRecord record = LoadRecord(layout, folder + layout.settingsFileName);
-    for (const std::string& assignment : arguments.assignments)
-        AssignField(layout, record.bytes, assignment);
     settings.temporary = CreateTemporaryFolder();
     settings.folder = (settings.temporary / "").string();
-    SaveRecord(record.bytes, settings.temporary / layout.settingsFileName);
+    if (arguments.assignments.empty()) return;
+    LoadedRecord record = LoadRecord(*layout, folder.value_or(settings.folder) + layout->settingsFileName);
+    for (const std::string& assignment : arguments.assignments)
+        AssignField(*layout, record.bytes, assignment);
+    SaveRecord(record.bytes, settings.temporary / layout->settingsFileName);
 }
 
 // Whatever ends the work on one file leaves no bar behind for the next
@@ -209,6 +226,12 @@ std::vector<std::pair<std::string, std::string>> RunFiles(const RunArguments& ar
     return files;
 }
 
+void CreateOutputFolder(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) throw HostError(folder + ": cannot create the folder (" + error.message() + ")");
+}
+
 }  // namespace
 
 int RunCommand(const RunArguments& arguments) {
@@ -221,7 +244,7 @@ int RunCommand(const RunArguments& arguments) {
         if (output != "-") ImageFormatOf(output);
     RunSettings settings;
     PrepareRunSettings(settings, arguments, plugin);
-    if (arguments.outDir) std::filesystem::create_directories(*arguments.outDir);
+    if (arguments.outDir) CreateOutputFolder(*arguments.outDir);
 
     if (arguments.failAlloc) backend::FailGlobalAlloc(plugin.module.get());
     if (arguments.escapeAfter) backend::EscapeDownFromCall(plugin.module.get(), *arguments.escapeAfter);

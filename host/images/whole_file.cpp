@@ -68,10 +68,14 @@ void WriteWholeFile(const fs::path& path, const std::vector<uint8_t>& bytes, con
 
 fs::path CreateTemporaryFolder() {
     const uint64_t seed = NameSeed();
-    const fs::path base = fs::temp_directory_path();
+    std::error_code error;
+    const fs::path base = fs::temp_directory_path(error);
+    if (error) throw HostError("no temporary folder: " + error.message());
     for (uint64_t attempt = 0; attempt < 100; ++attempt) {
         const fs::path folder = base / ("ormel-host-" + std::to_string((seed + attempt) % 1000000007));
-        if (fs::create_directory(folder)) return folder;
+        if (fs::create_directory(folder, error)) return folder;
+        if (error) break;
     }
-    throw HostError(base.string() + ": cannot create a temporary folder");
+    throw HostError(base.string() + ": cannot create a temporary folder" +
+                    (error ? " (" + error.message() + ")" : std::string()));
 }

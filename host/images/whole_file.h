@@ -20,5 +20,6 @@ void WriteThroughNewFile(const std::filesystem::path& path, const std::string& w
 void WriteWholeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
                     const std::string& what);
 
-// A new empty folder of this process's own in the system's temporary folder.
+// A new empty folder of this process's own in the system's temporary folder;
+// throws HostError when none can be made.
 std::filesystem::path CreateTemporaryFolder();

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -116,18 +117,24 @@ protected:
         work = root / "work";
         fs::create_directories(work);
         fs::create_directories(root / "streams");
+        // The default settings folder of the test's own HOME, empty: a run
+        // takes the defaults from it without a word.
+        fs::create_directories(root / "home" / ".config" / "ormel");
     }
 
     void TearDown() override { fs::remove_all(root); }
 
-    // Runs ormel-host in `work` with HOME inside the test's folder,
-    // `environment` added and standard input read from `standardInput`.
+    // Runs ormel-host in `work` with HOME inside the test's folder unless
+    // `environment` names one, `environment` added and standard input read
+    // from `standardInput`.
     HostResult Host(const std::vector<std::string>& arguments,
                     std::vector<std::string> environment = {"LANG=C"},
                     const fs::path& standardInput = "/dev/null") {
         std::vector<std::string> words = hostCommand;
         words.insert(words.end(), arguments.begin(), arguments.end());
-        environment.push_back("HOME=" + (root / "home").string());
+        if (std::none_of(environment.begin(), environment.end(),
+                         [](const std::string& entry) { return entry.rfind("HOME=", 0) == 0; }))
+            environment.push_back("HOME=" + (root / "home").string());
         std::vector<char*> argv, envp;
         for (std::string& word : words) argv.push_back(word.data());
         for (std::string& entry : environment) envp.push_back(entry.data());
@@ -156,6 +163,37 @@ protected:
     // The program and its first words: the native host, or Wine and the
     // Windows one.
     std::vector<std::string> hostCommand = {ORMEL_HOST};
+};
+
+// Runs by the native host and, with ORMEL_WINE_HOST set (a ctest entry of
+// its own), by the Windows host under Wine too.
+class BothHostsTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        if (const char* wineHost = std::getenv("ORMEL_WINE_HOST")) hosts.push_back({"wine", wineHost});
+        for (const char* name : {"WINEPREFIX", "PATH", "DISPLAY", "XAUTHORITY"})
+            if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+        settings = root / "settings";
+        fs::create_directory(settings);
+    }
+
+    // One run by the given host, in the test's own settings folder (Wine's
+    // APPDATA is the prefix's, which every test shares); standard error
+    // without Wine's carriage returns.
+    HostResult Run(const std::vector<std::string>& host, std::vector<std::string> words,
+                   const fs::path& standardInput = "/dev/null") {
+        hostCommand = host;
+        words.insert(words.end(), {"--settings-dir", settings.string()});
+        HostResult result = Host(words, environment, standardInput);
+        result.err.erase(std::remove(result.err.begin(), result.err.end(), '\r'), result.err.end());
+        return result;
+    }
+
+    std::vector<std::vector<std::string>> hosts = {{ORMEL_HOST}};
+    std::vector<std::string> environment = {"LANG=C", "WINEDEBUG=-all"};
+    // Beside `work`, whose files the tests count.
+    fs::path settings;
 };
 
 // One line on stderr that says who speaks.

@@ -282,15 +282,6 @@ TEST_F(HostTest, SettingsFolderReachesThePluginAsGiven) {
     }
 }
 
-TEST_F(HostTest, MissingDefaultSettingsFolderIsCreated) {
-    SavePicture(MakePicture(2, 2, 3), work / "in.png");
-    const fs::path config = root / "fresh";
-    const HostResult run =
-        Host({"run", "ORMEL_04", "in.png", "out.png"}, {"LANG=C", "XDG_CONFIG_HOME=" + config.string()});
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(fs::is_directory(config / "ormel"));
-}
-
 // Line 1 would save the settings if the dialog ever opened.
 TEST_F(HostTest, OptionsRefusesAMalformedScriptBeforeAnyDialog) {
     const char* const badLines[] = {

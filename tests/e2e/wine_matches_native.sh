@@ -183,8 +183,8 @@ for n in 1 2; do
     windows options ORMEL_07 --settings-dir wine.saved/ --script ok.script > /dev/null 2> ok.err
     [[ $(cat ok.err) == 'settings saved to wine.saved/ormel_07.dat' ]] || fail "OK $n under Wine says: $(cat ok.err)"
 done
-native run ORMEL_04 - - --format ppm < odd.ppm > native.piped.ppm
-wine "$win32_bin/ormel-host.exe" run ORMEL_04 - - --format ppm < odd.ppm > wine.piped.ppm
+native run ORMEL_04 - - --format ppm --settings-dir settings/ < odd.ppm > native.piped.ppm
+wine "$win32_bin/ormel-host.exe" run ORMEL_04 - - --format ppm --settings-dir settings/ < odd.ppm > wine.piped.ppm
 same native.piped.ppm wine.piped.ppm "ORMEL_04 through standard input and output differs under Wine"
 
 echo "Wine matches native"
