@@ -16,7 +16,9 @@ namespace backend {
 // The file name ending of a plug-in module: ".dll" or ".so".
 extern const char* const kPluginSuffix;
 
-// Once at start: standard output in binary mode, no system error boxes.
+// Once at start: standard output in binary mode, no system error boxes, and
+// the temporaries deleted when SIGINT, SIGTERM, SIGHUP or Ctrl-C, Ctrl-Break
+// or a closed console ends the host, which then ends as that would have.
 void PrepareProcess();
 
 // The folder that holds the running executable.

@@ -20,6 +20,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -28,6 +29,8 @@ struct HostResult {
     int status;
     std::string out;
     std::string err;
+    // The signal that ended the host, or 0 when it exited.
+    int signal = 0;
 };
 
 inline std::string ReadFile(const fs::path& path) {
@@ -130,6 +133,13 @@ protected:
     HostResult Host(const std::vector<std::string>& arguments,
                     std::vector<std::string> environment = {"LANG=C"},
                     const fs::path& standardInput = "/dev/null") {
+        return WaitForHost(StartHost(arguments, std::move(environment), standardInput));
+    }
+
+    // Host's start, without waiting for the host to end; -1 when it cannot
+    // start.
+    pid_t StartHost(const std::vector<std::string>& arguments, std::vector<std::string> environment = {"LANG=C"},
+                    const fs::path& standardInput = "/dev/null") {
         std::vector<std::string> words = hostCommand;
         words.insert(words.end(), arguments.begin(), arguments.end());
         if (std::none_of(environment.begin(), environment.end(),
@@ -141,22 +151,29 @@ protected:
         argv.push_back(nullptr);
         envp.push_back(nullptr);
 
-        const fs::path outPath = root / "streams" / "out";
-        const fs::path errPath = root / "streams" / "err";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addchdir_np(&actions, work.c_str());
         posix_spawn_file_actions_addopen(&actions, 0, standardInput.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 1, OutPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, ErrPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t pid = 0;
         const int spawned = posix_spawnp(&pid, words[0].c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) return {-1, "", "spawn failed"};
+        return spawned == 0 ? pid : -1;
+    }
+
+    // Status -1 when a signal ended the host, or when it never started.
+    HostResult WaitForHost(pid_t pid) {
+        if (pid < 0) return {-1, "", "spawn failed"};
         int status = 0;
         waitpid(pid, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(outPath), ReadFile(errPath)};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(OutPath()), ReadFile(ErrPath()),
+                WIFSIGNALED(status) ? WTERMSIG(status) : 0};
     }
+
+    fs::path OutPath() const { return root / "streams" / "out"; }
+    fs::path ErrPath() const { return root / "streams" / "err"; }
 
     fs::path root;
     fs::path work;
@@ -189,6 +206,8 @@ protected:
         result.err.erase(std::remove(result.err.begin(), result.err.end(), '\r'), result.err.end());
         return result;
     }
+
+    static bool IsWine(const std::vector<std::string>& host) { return host[0] == "wine"; }
 
     std::vector<std::vector<std::string>> hosts = {{ORMEL_HOST}};
     std::vector<std::string> environment = {"LANG=C", "WINEDEBUG=-all"};

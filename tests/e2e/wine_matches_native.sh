@@ -47,19 +47,38 @@ windows list | sed 's/\.dll\t/\t/' > list.wine
 same list.native list.wine "ormel-host list differs under Wine"
 
 # Every plug-in, with its defaults, on the sample picture, and stopped by
-# Escape from the second poll on where it polls; Color Characterize also from
-# PPM to BMP and PPM.
+# Escape from the second poll on where it polls, which Dim and Softly do (a
+# run they hand back part of writes no output and ends with status 3);
+# Color Characterize also from PPM to BMP and PPM.
 run_both() {
-    local plugin=$1 input=$2 output=$3
+    local plugin=$1 input=$2 output=$3 status=0
     shift 3
-    native run "$plugin" "$input" "native.$output" --settings-dir settings/ --trace "native.$output.trace" "$@"
-    windows run "$plugin" "$input" "wine.$output" --settings-dir settings/ --trace "wine.$output.trace" "$@"
-    same "native.$output" "wine.$output" "$plugin $*: $input -> $output differs under Wine"
+    native run "$plugin" "$input" "native.$output" --settings-dir settings/ --trace "native.$output.trace" "$@" \
+        2> "native.$output.err" || status=$?
+    echo "exit $status" >> "native.$output.err"
+    status=0
+    windows run "$plugin" "$input" "wine.$output" --settings-dir settings/ --trace "wine.$output.trace" "$@" \
+        2> "wine.$output.err" || status=$?
+    echo "exit $status" >> "wine.$output.err"
+    same "native.$output.err" "wine.$output.err" "$plugin $*: $input -> $output ends otherwise under Wine"
     same "native.$output.trace" "wine.$output.trace" "$plugin $*: the trace of $input -> $output differs under Wine"
+    case $(tail -n 1 "native.$output.err") in
+        "exit 0") same "native.$output" "wine.$output" "$plugin $*: $input -> $output differs under Wine" ;;
+        "exit 3")
+            grep -q ': stopped by Escape after row ' "native.$output.err" &&
+                [[ ! -e native.$output && ! -e wine.$output ]] ||
+                fail "$plugin $*: $input -> $output: $(cat "native.$output.err")" ;;
+        *) fail "$plugin $*: $input -> $output: $(cat "native.$output.err")" ;;
+    esac
 }
 while IFS=$'\t' read -r plugin _; do
     run_both "$plugin" sample.png "$plugin.bmp"
     run_both "$plugin" sample.png "$plugin.escape.bmp" --escape-after 2
+    stops=no
+    [[ $plugin == ORMEL_08 || $plugin == ORMEL_09 ]] && stops=yes
+    stopped=no
+    grep -q 'stopped by Escape' "native.$plugin.escape.bmp.err" && stopped=yes
+    [[ $stopped == "$stops" ]] || fail "$plugin with Escape down: $(cat "native.$plugin.escape.bmp.err")"
 done < list.native
 run_both ORMEL_01 odd.ppm odd.bmp
 run_both ORMEL_01 odd.ppm odd.ppm
