@@ -215,9 +215,10 @@ protected:
     fs::path settings;
 };
 
-// One line on stderr that says who speaks.
+// One line on stderr that says who speaks, in the host's own words.
 inline void ExpectOneErrorLine(const std::string& err) {
     EXPECT_EQ(err.rfind("ormel-host: ", 0), 0u) << err;
+    EXPECT_EQ(err.find("filesystem error"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_EQ(err.back(), '\n') << err;
 }

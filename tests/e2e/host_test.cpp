@@ -177,6 +177,10 @@ TEST_F(HostTest, ErrorsEndWithStatusTwoAndLeaveNoFileBehind) {
         {"run", "ORMEL_01", "in.png", "out.png", "--escape-after", "2x"},
         {"run", "ORMEL_01", "in.png", "out.png", "--trace"},
         {"list", "missing"},
+        // Names that the system cannot look up, and a folder that cannot be made.
+        {"run", std::string(300, 'x'), "in.png", "out.png"},
+        {"list", std::string(300, 'x')},
+        {"run", "ORMEL_01", "in.png", "--out-dir", "in.png/deeper"},
         {"apply", "ORMEL_01"},
         {},
     };
