@@ -166,8 +166,10 @@ struct RunSettings {
 
 void PrepareRunSettings(RunSettings& settings, const RunArguments& arguments,
                         const PluginModule& plugin) {
-    const RecordLayout* layout = RecordLayoutFor(SettingsFileNameOf(plugin.path));
-    if (!arguments.assignments.empty()) layout = &SettingsLayoutOf(plugin.path);
+    // Changes need a layout that the host knows; a run without them only
+    // asks whether the plug-in keeps settings.
+    const RecordLayout* layout = arguments.assignments.empty() ? RecordLayoutFor(SettingsFileNameOf(plugin.path))
+                                                               : &SettingsLayoutOf(plugin.path);
     const std::optional<std::string> folder = FolderToRead(arguments.settingsDir, layout != nullptr);
     if (folder && arguments.assignments.empty()) {
         settings.folder = *folder;
