@@ -184,6 +184,12 @@ same_out info ORMEL_4
 same_out settings ORMEL_07 --settings-dir settings/
 same_out settings ORMEL_07 --settings-dir settings/ level=256
 same_out settings ORMEL_04 --settings-dir settings/
+# Folders that cannot be read run on the defaults; one that cannot be made
+# is no save.
+same_out run ORMEL_04 odd.ppm odd.missing.ppm --settings-dir missing/
+same_out settings ORMEL_04 --settings-dir odd.ppm/
+same_out settings ORMEL_04 --settings-dir odd.ppm/deeper/ levelIndex=1
+[[ ! -e missing ]] || fail "a run created the settings folder it was given"
 rm settings/ormel_04.dat
 mkdir native.saved wine.saved
 native settings ormel_07 --settings-dir native.saved/ level=7 hueMode=unite 'customColors[15]=#010203' 2> /dev/null
