@@ -16,7 +16,9 @@ namespace backend {
 // The file name ending of a plug-in module: ".dll" or ".so".
 extern const char* const kPluginSuffix;
 
-// Once at start: standard output in binary mode, no system error boxes.
+// Once at start: standard output in binary mode, no system error boxes, and
+// the temporaries deleted when SIGINT, SIGTERM, SIGHUP or Ctrl-C, Ctrl-Break
+// or a closed console ends the host, which then ends as that would have.
 void PrepareProcess();
 
 // The folder that holds the running executable.
@@ -32,8 +34,9 @@ struct FileIdentity {
 // Nothing when the path names no file.
 std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
 
-// The per-user settings folder, created when missing, with its trailing
-// separator, as a plug-in prefixes it to its settings file name.
+// The per-user settings folder with its trailing separator, as a plug-in
+// prefixes it to its settings file name. It may not exist: only a save
+// creates it. Throws HostError when the environment names none.
 std::string DefaultSettingsDirectory();
 
 // Text in the ANSI code page that the plug-ins' resource language implies,

@@ -1,5 +1,6 @@
 // The native back-end: plug-ins are shared objects run on the stand-in.
 #include <iconv.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 
 #include "host/backends/backend.h"
 #include "host/host_error.h"
+#include "host/images/whole_file.h"
 #include "platform/standin/standin.h"
 
 namespace fs = std::filesystem;
@@ -16,7 +18,31 @@ namespace backend {
 
 const char* const kPluginSuffix = ".so";
 
-void PrepareProcess() {}
+static const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The run's temporaries go, then the signal ends the host as it would have
+// without this handler: the signal stays blocked until the handler returns.
+static void EndBySignal(int signal) {
+    DeleteTemporaries();
+    struct sigaction fallback = {};
+    fallback.sa_handler = SIG_DFL;
+    sigaction(signal, &fallback, nullptr);
+    raise(signal);
+}
+
+void PrepareProcess() {
+    struct sigaction ending = {};
+    ending.sa_handler = EndBySignal;
+    sigemptyset(&ending.sa_mask);
+    for (const int signal : kEndingSignals) sigaddset(&ending.sa_mask, signal);
+    for (const int signal : kEndingSignals) {
+        // One that whoever started the host ignores (SIGINT for a job of a
+        // script in the background) stays ignored.
+        struct sigaction before;
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+            sigaction(signal, &ending, nullptr);
+    }
+}
 
 fs::path ExecutableDirectory() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
@@ -27,7 +53,6 @@ std::string DefaultSettingsDirectory() {
     if (config && *config) folder = fs::path(config) / "ormel";
     else if (home && *home) folder = fs::path(home) / ".config" / "ormel";
     else throw HostError("no settings folder: neither XDG_CONFIG_HOME nor HOME is set");
-    fs::create_directories(folder);
     return folder.string() + "/";
 }
 

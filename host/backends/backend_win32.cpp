@@ -10,12 +10,24 @@
 #include "host/backends/backend.h"
 #include "host/backends/backend_win32.h"
 #include "host/host_error.h"
+#include "host/images/whole_file.h"
 
 namespace fs = std::filesystem;
 
 namespace backend {
 
 const char* const kPluginSuffix = ".dll";
+
+// Called on a thread of its own while the run goes on: the temporaries are
+// deleted (the host creates its files deletable while open) and the process
+// ends with the status of Ctrl-C at once, running nothing of the C library's
+// that the run's thread may hold locked.
+static BOOL WINAPI EndByConsoleEvent(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+    DeleteTemporaries();
+    TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+    return TRUE;
+}
 
 void PrepareProcess() {
     // "\n" stays one byte, so that output and messages match the native
@@ -24,6 +36,7 @@ void PrepareProcess() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    SetConsoleCtrlHandler(EndByConsoleEvent, TRUE);
 }
 
 fs::path ExecutableDirectory() {
@@ -35,9 +48,7 @@ fs::path ExecutableDirectory() {
 std::string DefaultSettingsDirectory() {
     const char* appData = std::getenv("APPDATA");
     if (!appData || !*appData) throw HostError("no settings folder: APPDATA is not set");
-    const fs::path folder = fs::path(appData) / "ORMEL";
-    fs::create_directories(folder);
-    return folder.string() + "\\";
+    return (fs::path(appData) / "ORMEL").string() + "\\";
 }
 
 std::string WideToUtf8(const std::wstring& wide) {

@@ -45,12 +45,14 @@ static size_t EditDistance(const std::string& a, const std::string& b) {
 
 fs::path LocatePlugin(const std::string& plugin) {
     const fs::path given(plugin);
-    if (fs::is_regular_file(given)) return given;
+    // A name that the system cannot look up (too long, say) names no module.
+    std::error_code error;
+    if (fs::is_regular_file(given, error)) return given;
     const bool hasSuffix = HasPluginSuffix(given);
     if (given.has_parent_path()) {
         fs::path withSuffix = given;
         withSuffix += backend::kPluginSuffix;
-        if (!hasSuffix && fs::is_regular_file(withSuffix)) return withSuffix;
+        if (!hasSuffix && fs::is_regular_file(withSuffix, error)) return withSuffix;
         throw HostError("unknown plug-in: " + plugin);
     }
     const std::string name = LowerCase(hasSuffix ? given.stem().string() : plugin);

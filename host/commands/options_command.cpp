@@ -35,7 +35,7 @@ int OptionsCommand(const OptionsArguments& arguments) {
     const PluginModule plugin = LoadPlugin(LocatePlugin(arguments.plugin));
     const FilterOptionProc filterOption = FindFilterOption(plugin);
     const std::string settingsDir = SettingsFolder(arguments.settingsDir);
-    if (!settingsDir.empty()) fs::create_directories(settingsDir);
+    CreateSettingsFolder(settingsDir);
     const fs::path file = settingsDir + SettingsFileNameOf(plugin.path);
     const RecordLayout* layout = RecordLayoutFor(SettingsFileNameOf(plugin.path));
     // A save moves a new file into place even when its bytes stay the same.

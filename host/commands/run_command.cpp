@@ -18,6 +18,7 @@
 #include "host/images/image_file.h"
 #include "host/images/whole_file.h"
 #include "host/backends/plugin_module.h"
+#include "host/records/record_layouts.h"
 #include "host/records/record_text.h"
 #include "host/commands/settings_folder.h"
 
@@ -33,6 +34,9 @@ struct RunState {
     // -1 when no bar is shown.
     int shownPercent;
     const char* shownStage;
+    // Which rows of the image putRow has handed back, and how many.
+    std::vector<bool> rowsBack = {};
+    int32_t rowsBackCount = 0;
 };
 
 RunState* CurrentRun = nullptr;
@@ -76,6 +80,10 @@ int32_t ORMEL_CDECL PutRow(int32_t row, int32_t first, int32_t last, void* buffe
     if (span && buffer)
         std::copy_n(static_cast<const uint8_t*>(buffer) + span->bufferOffset, span->bytes,
                     CurrentRun->image->pixels.data() + span->imageOffset);
+    if (span && !CurrentRun->rowsBack[size_t(row)]) {
+        CurrentRun->rowsBack[size_t(row)] = true;
+        ++CurrentRun->rowsBackCount;
+    }
     return 1;
 }
 
@@ -121,39 +129,63 @@ void CloseTrace(std::FILE* trace, const std::string& name) {
     if (failed) throw HostError(name + ": cannot write the trace");
 }
 
-// A settings folder of the run's own, holding the record with the run's
-// changes; removed with everything in it when the run is over.
+// The folder whose settings the plug-in reads, or nothing when no default
+// folder can be named. When the plug-in will run on its defaults for want
+// of it, one line says so: always for a folder the user named, for the
+// default folder only when the plug-in keeps settings.
+std::optional<std::string> FolderToRead(const std::optional<std::string>& dir, bool keepsSettings) {
+    std::string folder;
+    try {
+        folder = SettingsFolder(dir);
+    } catch (const HostError& error) {
+        if (keepsSettings) std::fprintf(stderr, "ormel-host: %s; the defaults are used\n", error.what());
+        return std::nullopt;
+    }
+    if (dir || keepsSettings) NoteUnreadableFolder(folder);
+    return folder;
+}
+
+// The folder handed to the plug-in. One of the run's own, where it needs
+// one, is empty for the defaults or holds the record with the run's
+// changes, and is removed with everything in it when the run is over.
 struct RunSettings {
     std::string folder;
     std::filesystem::path temporary;
+    std::filesystem::path record;
 
     RunSettings() = default;
     RunSettings(const RunSettings&) = delete;
     RunSettings& operator=(const RunSettings&) = delete;
     ~RunSettings() {
+        if (temporary.empty()) return;
         std::error_code error;
-        if (!temporary.empty()) std::filesystem::remove_all(temporary, error);
+        std::filesystem::remove_all(temporary, error);
+        ForgetTemporary(record);
+        ForgetTemporary(temporary);
     }
 };
 
 void PrepareRunSettings(RunSettings& settings, const RunArguments& arguments,
                         const PluginModule& plugin) {
-    const std::string folder = SettingsFolder(arguments.settingsDir);
-    std::error_code error;
-    if (!folder.empty() && !std::filesystem::is_directory(folder, error))
-        std::fprintf(stderr, "ormel-host: no settings folder %s; the defaults are used\n",
-                     folder.c_str());
-    if (arguments.assignments.empty()) {
-        settings.folder = folder;
+    // Changes need a layout that the host knows; a run without them only
+    // asks whether the plug-in keeps settings.
+    const RecordLayout* layout = arguments.assignments.empty() ? RecordLayoutFor(SettingsFileNameOf(plugin.path))
+                                                               : &SettingsLayoutOf(plugin.path);
+    const std::optional<std::string> folder = FolderToRead(arguments.settingsDir, layout != nullptr);
+    if (folder && arguments.assignments.empty()) {
+        settings.folder = *folder;
         return;
     }
-    const RecordLayout& layout = SettingsLayoutOf(plugin.path);
-    LoadedRecord record = LoadRecord(layout, folder + layout.settingsFileName);
-    for (const std::string& assignment : arguments.assignments)
-        AssignField(layout, record.bytes, assignment);
     settings.temporary = CreateTemporaryFolder();
+    RememberTemporary(settings.temporary, true);
     settings.folder = (settings.temporary / "").string();
-    SaveRecord(record.bytes, settings.temporary / layout.settingsFileName);
+    if (arguments.assignments.empty()) return;
+    LoadedRecord record = LoadRecord(*layout, folder.value_or(settings.folder) + layout->settingsFileName);
+    for (const std::string& assignment : arguments.assignments)
+        AssignField(*layout, record.bytes, assignment);
+    settings.record = settings.temporary / layout->settingsFileName;
+    RememberTemporary(settings.record, false);
+    SaveRecord(record.bytes, settings.record);
 }
 
 // Whatever ends the work on one file leaves no bar behind for the next
@@ -187,12 +219,33 @@ void WriteOutput(const Image& image, const std::string& output,
     WriteImageTo(stdout, image, *format, "standard output", progress);
 }
 
+// A run never writes over its input, whatever link leads from one to the
+// other.
+void RefuseOwnInput(const std::string& input, const std::filesystem::path& output) {
+    std::error_code error;
+    if (input != "-" && std::filesystem::equivalent(input, output, error))
+        throw HostError(output.string() + ": would replace its own input");
+}
+
 // Each input with its output: OUT, or the input's name inside the output
-// folder, of the --format type when one is given.
+// folder, of the --format type when one is given. An output of an unknown
+// type, or of another type than --format says, is refused before any filter
+// runs.
 std::vector<std::pair<std::string, std::string>> RunFiles(const RunArguments& arguments,
                                                           const std::optional<ImageFormat>& format) {
     namespace fs = std::filesystem;
-    if (!arguments.outDir) return {{arguments.inputs[0], arguments.output}};
+    if (!arguments.outDir) {
+        const std::string& input = arguments.inputs[0];
+        const std::string& output = arguments.output;
+        if (output == "-") return {{input, output}};
+        const ImageFormat named = ImageFormatOf(output);
+        // With a file for IN, --format can only mean the type of OUT.
+        if (format && *format != named && input != "-")
+            throw HostError(output + ": --format " + *arguments.format + " disagrees with the extension " +
+                            fs::path(output).extension().string());
+        RefuseOwnInput(input, output);
+        return {{input, output}};
+    }
     std::vector<std::pair<std::string, std::string>> files;
     std::set<std::string> names;
     for (const std::string& input : arguments.inputs) {
@@ -200,11 +253,10 @@ std::vector<std::pair<std::string, std::string>> RunFiles(const RunArguments& ar
         fs::path name = fs::path(input).filename();
         if (format) name.replace_extension(ImageExtension(*format));
         const fs::path output = fs::path(*arguments.outDir) / name;
+        ImageFormatOf(output);
         if (!names.insert(name.string()).second)
             throw HostError(output.string() + ": the output of two inputs");
-        std::error_code error;
-        if (fs::equivalent(input, output, error))
-            throw HostError(output.string() + ": would replace its own input");
+        RefuseOwnInput(input, output);
         files.emplace_back(input, output.string());
     }
     return files;
@@ -220,6 +272,29 @@ int32_t ProcUnder(const RunArguments& arguments, const PluginModule& plugin, HWN
     return result;
 }
 
+void CreateOutputFolder(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) throw HostError(folder + ": cannot create the folder (" + error.message() + ")");
+}
+
+// Why a run that FilterProc ended did not filter the whole picture, or
+// nothing when it did: a failure it returned, or fewer rows handed back
+// than the picture has, as Dim and Softly hand back when Escape stops them
+// (the paint program keeps what it got; a command line writes no half
+// picture).
+std::optional<std::string> Unfinished(int32_t result, const RunState& run, const PluginModule& plugin,
+                                      const std::string& input) {
+    const std::string shown = input == "-" ? "standard input" : input;
+    if (result != 1)
+        return plugin.path.string() + ": the filter did not run on " + shown + " (FilterProc returned " +
+               std::to_string(result) + ")";
+    if (run.rowsBackCount < run.image->height)
+        return shown + ": stopped by Escape after row " + std::to_string(run.rowsBackCount) + " of " +
+               std::to_string(run.image->height);
+    return std::nullopt;
+}
+
 }  // namespace
 
 int RunCommand(const RunArguments& arguments) {
@@ -227,12 +302,9 @@ int RunCommand(const RunArguments& arguments) {
     const std::optional<ImageFormat> format =
         arguments.format ? std::optional(ImageFormatNamed(*arguments.format)) : std::nullopt;
     const auto files = RunFiles(arguments, format);
-    // An output of an unknown type is refused before any filter runs.
-    for (const auto& [input, output] : files)
-        if (output != "-") ImageFormatOf(output);
     RunSettings settings;
     PrepareRunSettings(settings, arguments, plugin);
-    if (arguments.outDir) std::filesystem::create_directories(*arguments.outDir);
+    if (arguments.outDir) CreateOutputFolder(*arguments.outDir);
 
     if (arguments.failAlloc) backend::FailGlobalAlloc(plugin.module.get());
     if (arguments.escapeAfter) backend::EscapeDownFromCall(plugin.module.get(), *arguments.escapeAfter);
@@ -242,6 +314,7 @@ int RunCommand(const RunArguments& arguments) {
         RunState run{&image, trace, backend::StderrIsTerminal(), -1, nullptr};
         const BarCleared cleared{run};
         image = ReadInput(input, format, {arguments.maxPixels, FileProgress(run, "read")});
+        run.rowsBack.assign(size_t(image.height), false);
         CurrentRun = &run;
         const ImageExtent extent{image.width, image.height};
         RowProc putRow = PutRow;
@@ -252,10 +325,9 @@ int RunCommand(const RunArguments& arguments) {
         CurrentRun = nullptr;
         if (trace) std::fprintf(trace, "result %d\n", int(result));
 
-        if (result != 1) {
+        if (const std::optional<std::string> unfinished = Unfinished(result, run, plugin, input)) {
             CloseTrace(trace, arguments.traceFile.value_or(""));
-            std::fprintf(stderr, "ormel-host: %s: the filter did not run on %s (FilterProc returned %d)\n",
-                         plugin.path.string().c_str(), input.c_str(), int(result));
+            std::fprintf(stderr, "ormel-host: %s\n", unfinished->c_str());
             return 3;
         }
         WriteOutput(image, output, format, FileProgress(run, "write"));

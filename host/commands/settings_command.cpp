@@ -15,9 +15,13 @@ int SettingsCommand(const SettingsArguments& arguments) {
     const RecordLayout& layout = SettingsLayoutOf(LocatePlugin(arguments.plugin));
     const std::string folder = SettingsFolder(arguments.settingsDir);
     const fs::path file = folder + layout.settingsFileName;
+    const bool listing = arguments.assignments.empty();
+    // A listing's first line says where its values come from; a folder that
+    // the user named and that cannot be read also gets a line of its own.
+    if (listing && arguments.settingsDir) NoteUnreadableFolder(folder);
     LoadedRecord record = LoadRecord(layout, file);
 
-    if (arguments.assignments.empty()) {
+    if (listing) {
         for (const std::string& line : DescribeRecord(layout, record, file))
             std::printf("%s\n", line.c_str());
         return 0;
@@ -25,7 +29,7 @@ int SettingsCommand(const SettingsArguments& arguments) {
     // Every change is checked before the file is touched.
     for (const std::string& assignment : arguments.assignments)
         AssignField(layout, record.bytes, assignment);
-    if (!folder.empty()) fs::create_directories(folder);
+    CreateSettingsFolder(folder);
     SaveRecord(record.bytes, file);
     std::fprintf(stderr, "settings saved to %s\n", file.string().c_str());
     return 0;

@@ -71,7 +71,7 @@ TEST_F(ConventionsTest, SettingsFoldersAreCreatedToSaveAndReportedToRun) {
     SavePicture(MakePicture(3, 3, 3), work / "in.png");
     const HostResult run = Host({"run", "ORMEL_04", "in.png", "out.png", "--settings-dir", "missing"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "ormel-host: no settings folder missing/; the defaults are used\n");
+    EXPECT_EQ(run.err, "ormel-host: missing/: cannot read the settings (no such folder); the defaults are used\n");
     EXPECT_TRUE(fs::exists(work / "out.png"));
     EXPECT_FALSE(fs::exists(work / "missing"));
 

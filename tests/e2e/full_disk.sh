@@ -56,9 +56,9 @@ expect "Wine options" 0 "settings not saved: the disk is full" \
 expect "Wine settings" 2 "ormel-host: settings not saved: the disk is full" \
     "${wine[@]}" settings ORMEL_04 --settings-dir "$folder" levelIndex=3
 expect "native run" 2 "ormel-host: full/out.ppm: cannot write (No space left on device)" \
-    "$native" run ORMEL_04 in.ppm full/out.ppm
+    "$native" run ORMEL_04 in.ppm full/out.ppm --settings-dir full/
 expect "Wine run" 2 "ormel-host: ${folder}out.ppm: cannot write (No space left on device)" \
-    "${wine[@]}" run ORMEL_04 in.ppm "${folder}out.ppm"
+    "${wine[@]}" run ORMEL_04 in.ppm "${folder}out.ppm" --settings-dir "$folder"
 
 if ((${#problems[@]})); then
     printf '%s\n' "${problems[@]}" >&2

@@ -47,19 +47,38 @@ windows list | sed 's/\.dll\t/\t/' > list.wine
 same list.native list.wine "ormel-host list differs under Wine"
 
 # Every plug-in, with its defaults, on the sample picture, and stopped by
-# Escape from the second poll on where it polls; Color Characterize also from
-# PPM to BMP and PPM.
+# Escape from the second poll on where it polls, which Dim and Softly do (a
+# run they hand back part of writes no output and ends with status 3);
+# Color Characterize also from PPM to BMP and PPM.
 run_both() {
-    local plugin=$1 input=$2 output=$3
+    local plugin=$1 input=$2 output=$3 status=0
     shift 3
-    native run "$plugin" "$input" "native.$output" --settings-dir settings/ --trace "native.$output.trace" "$@"
-    windows run "$plugin" "$input" "wine.$output" --settings-dir settings/ --trace "wine.$output.trace" "$@"
-    same "native.$output" "wine.$output" "$plugin $*: $input -> $output differs under Wine"
+    native run "$plugin" "$input" "native.$output" --settings-dir settings/ --trace "native.$output.trace" "$@" \
+        2> "native.$output.err" || status=$?
+    echo "exit $status" >> "native.$output.err"
+    status=0
+    windows run "$plugin" "$input" "wine.$output" --settings-dir settings/ --trace "wine.$output.trace" "$@" \
+        2> "wine.$output.err" || status=$?
+    echo "exit $status" >> "wine.$output.err"
+    same "native.$output.err" "wine.$output.err" "$plugin $*: $input -> $output ends otherwise under Wine"
     same "native.$output.trace" "wine.$output.trace" "$plugin $*: the trace of $input -> $output differs under Wine"
+    case $(tail -n 1 "native.$output.err") in
+        "exit 0") same "native.$output" "wine.$output" "$plugin $*: $input -> $output differs under Wine" ;;
+        "exit 3")
+            grep -q ': stopped by Escape after row ' "native.$output.err" &&
+                [[ ! -e native.$output && ! -e wine.$output ]] ||
+                fail "$plugin $*: $input -> $output: $(cat "native.$output.err")" ;;
+        *) fail "$plugin $*: $input -> $output: $(cat "native.$output.err")" ;;
+    esac
 }
 while IFS=$'\t' read -r plugin _; do
     run_both "$plugin" sample.png "$plugin.bmp"
     run_both "$plugin" sample.png "$plugin.escape.bmp" --escape-after 2
+    stops=no
+    [[ $plugin == ORMEL_08 || $plugin == ORMEL_09 ]] && stops=yes
+    stopped=no
+    grep -q 'stopped by Escape' "native.$plugin.escape.bmp.err" && stopped=yes
+    [[ $stopped == "$stops" ]] || fail "$plugin with Escape down: $(cat "native.$plugin.escape.bmp.err")"
 done < list.native
 # Every plug-in under a floating-point state that faults on any
 # floating-point instruction, on either host: the same bytes.
@@ -171,6 +190,12 @@ same_out info ORMEL_4
 same_out settings ORMEL_07 --settings-dir settings/
 same_out settings ORMEL_07 --settings-dir settings/ level=256
 same_out settings ORMEL_04 --settings-dir settings/
+# Folders that cannot be read run on the defaults; one that cannot be made
+# is no save.
+same_out run ORMEL_04 odd.ppm odd.missing.ppm --settings-dir missing/
+same_out settings ORMEL_04 --settings-dir odd.ppm/
+same_out settings ORMEL_04 --settings-dir odd.ppm/deeper/ levelIndex=1
+[[ ! -e missing ]] || fail "a run created the settings folder it was given"
 rm settings/ormel_04.dat
 mkdir native.saved wine.saved
 native settings ormel_07 --settings-dir native.saved/ level=7 hueMode=unite 'customColors[15]=#010203' 2> /dev/null
@@ -189,8 +214,8 @@ for n in 1 2; do
     windows options ORMEL_07 --settings-dir wine.saved/ --script ok.script > /dev/null 2> ok.err
     [[ $(cat ok.err) == 'settings saved to wine.saved/ormel_07.dat' ]] || fail "OK $n under Wine says: $(cat ok.err)"
 done
-native run ORMEL_04 - - --format ppm < odd.ppm > native.piped.ppm
-wine "$win32_bin/ormel-host.exe" run ORMEL_04 - - --format ppm < odd.ppm > wine.piped.ppm
+native run ORMEL_04 - - --format ppm --settings-dir settings/ < odd.ppm > native.piped.ppm
+wine "$win32_bin/ormel-host.exe" run ORMEL_04 - - --format ppm --settings-dir settings/ < odd.ppm > wine.piped.ppm
 same native.piped.ppm wine.piped.ppm "ORMEL_04 through standard input and output differs under Wine"
 
 echo "Wine matches native"
