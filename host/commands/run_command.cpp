@@ -13,6 +13,7 @@
 
 #include "host/backends/backend.h"
 #include "host/commands/commands.h"
+#include "host/commands/run_batch.h"
 #include "host/host_error.h"
 #include "host/images/image_file.h"
 #include "host/images/whole_file.h"
@@ -188,11 +189,10 @@ void WriteOutput(const Image& image, const std::string& output,
 
 // Each input with its output: OUT, or the input's name inside the output
 // folder, of the --format type when one is given.
-std::vector<std::pair<std::string, std::string>> RunFiles(const RunArguments& arguments,
-                                                          const std::optional<ImageFormat>& format) {
+std::vector<RunPair> RunFiles(const RunArguments& arguments, const std::optional<ImageFormat>& format) {
     namespace fs = std::filesystem;
     if (!arguments.outDir) return {{arguments.inputs[0], arguments.output}};
-    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<RunPair> files;
     std::set<std::string> names;
     for (const std::string& input : arguments.inputs) {
         if (input == "-") throw HostError("standard input has no name for --out-dir");
@@ -211,10 +211,44 @@ std::vector<std::pair<std::string, std::string>> RunFiles(const RunArguments& ar
 
 }  // namespace
 
+int RunFile(const RunContext& context, const RunPair& file) {
+    const RunArguments& arguments = context.arguments;
+    const PluginModule& plugin = context.plugin;
+    const auto& [input, output] = file;
+    // Every file meets the injected failures from its first call on, as in
+    // a run of its own.
+    if (arguments.failAlloc) backend::FailGlobalAlloc(plugin.module.get());
+    if (arguments.escapeAfter) backend::EscapeDownFromCall(plugin.module.get(), *arguments.escapeAfter);
+    Image image;
+    RunState run{&image, context.trace, backend::StderrIsTerminal(), -1, nullptr};
+    const BarCleared cleared{run};
+    image = ReadInput(input, context.format, {arguments.maxPixels, FileProgress(run, "read")});
+    CurrentRun = &run;
+    const ImageExtent extent{image.width, image.height};
+    RowProc putRow = PutRow;
+    RowProc getRow = GetRow;
+    HWND window = backend::CreateHostWindow(OnMessage);
+    const int32_t result = plugin.proc(window, &extent, &putRow, &getRow, context.settingsFolder.c_str());
+    backend::DestroyHostWindow(window);
+    CurrentRun = nullptr;
+    if (context.trace) std::fprintf(context.trace, "result %d\n", int(result));
+
+    if (result != 1) {
+        std::fprintf(stderr, "ormel-host: %s: the filter did not run on %s (FilterProc returned %d)\n",
+                     plugin.path.string().c_str(), input.c_str(), int(result));
+        return 3;
+    }
+    WriteOutput(image, output, context.format, FileProgress(run, "write"));
+    return 0;
+}
+
 int RunCommand(const RunArguments& arguments) {
     const PluginModule plugin = LoadPlugin(LocatePlugin(arguments.plugin));
     const std::optional<ImageFormat> format =
         arguments.format ? std::optional(ImageFormatNamed(*arguments.format)) : std::nullopt;
+    // A worker's batch has made its checks and its settings folder.
+    if (arguments.batchWorker)
+        return ServeBatch({arguments, plugin, SettingsFolder(arguments.settingsDir), format, nullptr});
     const auto files = RunFiles(arguments, format);
     // An output of an unknown type is refused before any filter runs.
     for (const auto& [input, output] : files)
@@ -223,32 +257,9 @@ int RunCommand(const RunArguments& arguments) {
     PrepareRunSettings(settings, arguments, plugin);
     if (arguments.outDir) std::filesystem::create_directories(*arguments.outDir);
 
-    if (arguments.failAlloc) backend::FailGlobalAlloc(plugin.module.get());
-    if (arguments.escapeAfter) backend::EscapeDownFromCall(plugin.module.get(), *arguments.escapeAfter);
     std::FILE* trace = OpenTrace(arguments.traceFile);
-    for (const auto& [input, output] : files) {
-        Image image;
-        RunState run{&image, trace, backend::StderrIsTerminal(), -1, nullptr};
-        const BarCleared cleared{run};
-        image = ReadInput(input, format, {arguments.maxPixels, FileProgress(run, "read")});
-        CurrentRun = &run;
-        const ImageExtent extent{image.width, image.height};
-        RowProc putRow = PutRow;
-        RowProc getRow = GetRow;
-        HWND window = backend::CreateHostWindow(OnMessage);
-        const int32_t result = plugin.proc(window, &extent, &putRow, &getRow, settings.folder.c_str());
-        backend::DestroyHostWindow(window);
-        CurrentRun = nullptr;
-        if (trace) std::fprintf(trace, "result %d\n", int(result));
-
-        if (result != 1) {
-            CloseTrace(trace, arguments.traceFile.value_or(""));
-            std::fprintf(stderr, "ormel-host: %s: the filter did not run on %s (FilterProc returned %d)\n",
-                         plugin.path.string().c_str(), input.c_str(), int(result));
-            return 3;
-        }
-        WriteOutput(image, output, format, FileProgress(run, "write"));
-    }
+    const RunContext context{arguments, plugin, settings.folder, format, trace};
+    const int status = files.size() > 1 ? RunBatch(context, files) : RunFile(context, files[0]);
     CloseTrace(trace, arguments.traceFile.value_or(""));
-    return 0;
+    return status;
 }
