@@ -177,6 +177,31 @@ TEST_F(BatchTest, WithoutKeepGoingTheFirstFailureStopsNewWork) {
     }
 }
 
+// On a terminal: one line of the files done and those under way, blanked
+// out before each message, which stands whole on a line of its own.
+TEST_F(BatchTest, OnATerminalOneLineShowsTheFilesDoneAndUnderWay) {
+    for (const char* name : {"a.ppm", "c.ppm"}) SavePicture(MakePicture(6, 5, 3), work / name);
+    WriteFile(work / "bad.ppm", "P6\n4 4\n255\n");
+    const HostResult run = OnTerminal({"run", "ORMEL_04", "a.ppm", "bad.ppm", "c.ppm", "--out-dir", "out", "--jobs",
+                                       "2", "--keep-going", "--settings-dir", "settings/"});
+    EXPECT_EQ(run.status, 2);
+    const std::string& shown = run.out;
+    // Both workers' first files at once.
+    EXPECT_EQ(shown.rfind("\r0/3 a.ppm bad.ppm", 0), 0u) << shown;
+    // The terminal shows each "\n" as "\r\n".
+    const std::string message = "ormel-host: bad.ppm: the file ends before its last pixel row\r\n";
+    const std::string count = "ormel-host: out: 1 of 3 inputs failed\r\n";
+    for (const std::string& line : {message, count}) {
+        SCOPED_TRACE(line);
+        const size_t at = shown.find(line);
+        ASSERT_NE(at, std::string::npos) << shown;
+        ASSERT_GE(at, 2u);
+        EXPECT_EQ(shown.substr(at - 2, 2), " \r") << shown;
+    }
+    EXPECT_EQ(shown.substr(shown.size() - count.size()), count);
+    EXPECT_EQ(FilesIn(work / "out"), (std::set<std::string>{"a.ppm", "c.ppm"}));
+}
+
 size_t Processors() {
     cpu_set_t processors;
     sched_getaffinity(0, sizeof processors, &processors);

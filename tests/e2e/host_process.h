@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -150,6 +151,29 @@ protected:
         int status = 0;
         waitpid(pid, &status, 0);
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(outPath), ReadFile(errPath)};
+    }
+
+    // Runs ormel-host in `work` with a terminal for its standard streams:
+    // its status, and in `out` all that it showed there.
+    HostResult OnTerminal(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), hostCommand.begin(), hostCommand.end());
+        std::vector<char*> argv;
+        for (std::string& word : arguments) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        int terminal = -1;
+        const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+        if (pid < 0) return {-1, "", "forkpty failed"};
+        if (pid == 0) {
+            if (chdir(work.c_str()) == 0) execv(argv[0], argv.data());
+            _exit(127);
+        }
+        std::string shown;
+        char buffer[4096];
+        for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, size_t(got));
+        close(terminal);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, shown, ""};
     }
 
     fs::path root;
