@@ -177,6 +177,57 @@ TEST_F(BatchTest, WithoutKeepGoingTheFirstFailureStopsNewWork) {
     }
 }
 
+// Escape from the Nth poll and a failing GlobalAlloc meet each file from
+// its first call on, as in a run of its own: the same outputs and the same
+// lines, whatever the jobs.
+TEST_F(BatchTest, InjectedFailuresMeetEveryFileAsInARunOfItsOwn) {
+    const std::vector<std::string> inputs = {"a.ppm", "b.ppm", "c.ppm"};
+    for (size_t i = 0; i < inputs.size(); ++i)
+        SavePicture(MakePicture(int(7 + i), int(30 + 9 * i), 3), work / inputs[i]);
+    const std::vector<std::vector<std::string>> injections = {
+        {"ORMEL_08", "--escape-after", "2"},
+        {"ORMEL_09", "--escape-after", "5"},
+        {"ORMEL_04", "--fail-alloc"},
+    };
+    for (const auto& host : hosts)
+        for (const std::vector<std::string>& injection : injections) {
+            const std::vector<std::string> plugin(injection.begin(), injection.begin() + 1);
+            const std::vector<std::string> options =
+                std::vector<std::string>(injection.begin() + 1, injection.end()) +
+                std::vector<std::string>{"--settings-dir", "settings/"};
+            fs::create_directory(work / "alone");
+            std::multiset<std::string> messages;
+            bool failed = false;
+            for (const std::string& input : inputs) {
+                const HostResult alone = Run(host, std::vector<std::string>{"run"} + plugin +
+                                                       std::vector<std::string>{input, "alone/" + input} + options);
+                failed = failed || alone.status != 0;
+                for (const std::string& line : LinesOf(alone.err)) messages.insert(line);
+            }
+            for (const char* jobs : {"1", "2"}) {
+                SCOPED_TRACE(host.back() + " " + injection[0] + " " + injection[1] + " --jobs " + jobs);
+                const HostResult batch =
+                    Run(host, std::vector<std::string>{"run"} + plugin + inputs +
+                                  std::vector<std::string>{"--out-dir", "jobs", "--jobs", jobs, "--keep-going"} + options);
+                std::vector<std::string> lines = LinesOf(batch.err);
+                if (failed) {
+                    EXPECT_EQ(batch.status, 2);
+                    ASSERT_FALSE(lines.empty());
+                    EXPECT_NE(lines.back().find(" inputs failed"), std::string::npos) << batch.err;
+                    lines.pop_back();
+                } else {
+                    EXPECT_EQ(batch.status, 0);
+                }
+                EXPECT_EQ(std::multiset<std::string>(lines.begin(), lines.end()), messages);
+                EXPECT_EQ(FilesIn(work / "jobs"), FilesIn(work / "alone"));
+                for (const std::string& name : FilesIn(work / "alone"))
+                    EXPECT_EQ(ReadFile(work / "jobs" / name), ReadFile(work / "alone" / name)) << name;
+                fs::remove_all(work / "jobs");
+            }
+            fs::remove_all(work / "alone");
+        }
+}
+
 // On a terminal: one line of the files done and those under way, blanked
 // out before each message, which stands whole on a line of its own.
 TEST_F(BatchTest, OnATerminalOneLineShowsTheFilesDoneAndUnderWay) {
