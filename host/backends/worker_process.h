@@ -29,8 +29,9 @@ size_t ProcessorCount();
 // name), in our folder and environment. Throws HostError when it cannot.
 Worker StartWorker(const std::vector<std::string>& arguments);
 
-// False when the worker has gone; its output then ends too.
-bool SendToWorker(WorkerProcess& worker, const std::string& bytes);
+// Lost when the worker has gone, whose output then ends too: the file it
+// was handed fails there.
+void SendToWorker(WorkerProcess& worker, const std::string& bytes);
 
 // The worker reads the end of its input once it has taken what came before.
 void EndWorkerInput(WorkerProcess& worker);

@@ -89,15 +89,14 @@ Worker StartWorker(const std::vector<std::string>& arguments) {
     return Worker(new WorkerProcess{pid, input[1], output[0], false, 0});
 }
 
-bool SendToWorker(WorkerProcess& worker, const std::string& bytes) {
+void SendToWorker(WorkerProcess& worker, const std::string& bytes) {
     size_t sent = 0;
     while (sent < bytes.size()) {
         const ssize_t written = write(worker.input, bytes.data() + sent, bytes.size() - sent);
         if (written < 0 && errno == EINTR) continue;
-        if (written < 0) return false;
+        if (written < 0) return;
         sent += size_t(written);
     }
-    return true;
 }
 
 void EndWorkerInput(WorkerProcess& worker) { Close(worker.input); }

@@ -133,15 +133,14 @@ Worker StartWorker(const std::vector<std::string>& arguments) {
     return worker;
 }
 
-bool SendToWorker(WorkerProcess& worker, const std::string& bytes) {
+void SendToWorker(WorkerProcess& worker, const std::string& bytes) {
     size_t sent = 0;
     while (sent < bytes.size()) {
         DWORD written = 0;
         if (!WriteFile(worker.input, bytes.data() + sent, DWORD(bytes.size() - sent), &written, nullptr))
-            return false;
+            return;
         sent += written;
     }
-    return true;
 }
 
 void EndWorkerInput(WorkerProcess& worker) { Close(worker.input); }

@@ -36,8 +36,8 @@ int RunCaught(const RunContext& context, const RunPair& file) {
     }
 }
 
-// With --keep-going: the failures counted in one line, and exit status 2.
-int KeptGoing(const RunContext& context, size_t failures, size_t total) {
+// With --keep-going: 0, or 2 with the failures counted in one line.
+int KeptGoingStatus(const RunContext& context, size_t failures, size_t total) {
     if (failures == 0) return 0;
     std::fprintf(stderr, "ormel-host: %s: %s of %s inputs failed\n", context.arguments.outDir->c_str(),
                  std::to_string(failures).c_str(), std::to_string(total).c_str());
@@ -52,7 +52,7 @@ int RunInTurn(const RunContext& context, const std::vector<RunPair>& files) {
         if (!context.arguments.keepGoing) return status;
         ++failures;
     }
-    return KeptGoing(context, failures, files.size());
+    return KeptGoingStatus(context, failures, files.size());
 }
 
 struct BatchWorker {
@@ -68,16 +68,16 @@ struct Batch {
     const RunContext& context;
     const std::vector<RunPair>& files;
     std::vector<std::string> workerArguments;
-    std::vector<BatchWorker> workers;
-    size_t next;
-    size_t done;
-    size_t failures;
-    // Without --keep-going: the first failure's status; no file starts after it.
-    std::optional<int> stopped;
     bool onTerminal;
+    std::vector<BatchWorker> workers = {};
+    size_t next = 0;
+    size_t done = 0;
+    size_t failures = 0;
+    // Without --keep-going: the first failure's status; no file starts after it.
+    std::optional<int> stopped = std::nullopt;
     // The bytes of the status line now on the terminal, none when cleared.
-    size_t shownBytes;
-    std::chrono::steady_clock::time_point shownAt;
+    size_t shownBytes = 0;
+    std::chrono::steady_clock::time_point shownAt = {};
 };
 
 // Narrow enough for any terminal not to wrap it, which would break its
@@ -128,7 +128,6 @@ void Hand(Batch& batch, BatchWorker& worker) {
         return;
     }
     const RunPair& file = batch.files[batch.next];
-    // A worker that has gone fails the file when its end is read.
     backend::SendToWorker(*worker.process, file.first + '\0' + file.second + '\0');
     worker.file = batch.next++;
 }
@@ -173,9 +172,11 @@ void Ended(Batch& batch, BatchWorker& worker) {
 }
 
 int RunInWorkers(const RunContext& context, const std::vector<RunPair>& files, size_t count) {
-    Batch batch{context, files, {"run", context.arguments.plugin, "--batch-worker", "--settings-dir",
-                                 context.settingsFolder},
-                {}, 0, 0, 0, std::nullopt, backend::StderrIsTerminal(), 0, {}};
+    Batch batch{.context = context,
+                .files = files,
+                .workerArguments = {"run", context.arguments.plugin, "--batch-worker", "--settings-dir",
+                                    context.settingsFolder},
+                .onTerminal = backend::StderrIsTerminal()};
     batch.workerArguments.insert(batch.workerArguments.end(), context.arguments.workerOptions.begin(),
                                  context.arguments.workerOptions.end());
     batch.workers.reserve(count);
@@ -200,7 +201,7 @@ int RunInWorkers(const RunContext& context, const std::vector<RunPair>& files, s
     }
     ClearStatusLine(batch);
     if (batch.stopped) return *batch.stopped;
-    return KeptGoing(context, batch.failures, files.size());
+    return KeptGoingStatus(context, batch.failures, files.size());
 }
 
 // One field of the work that a batch sends: the bytes up to a zero. False
