@@ -10,7 +10,8 @@ struct HostError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The reason that a failure's line on standard error gives.
+// The reason that a failure's line on standard error gives, for a
+// command and for each file of a batch alike.
 inline std::string FailureText(const std::exception& error) {
     return dynamic_cast<const std::bad_alloc*>(&error) ? "out of memory" : error.what();
 }

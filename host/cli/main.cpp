@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <exception>
 #include <map>
-#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -226,10 +225,8 @@ int main(int argc, char** argv) {
         return Dispatch(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const UsageError& error) {
         std::fprintf(stderr, "ormel-host: %s (ormel-host --help shows the usage)\n", error.what());
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "ormel-host: out of memory\n");
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "ormel-host: %s\n", error.what());
+        std::fprintf(stderr, "ormel-host: %s\n", FailureText(error).c_str());
     }
     return 2;
 }
