@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <exception>
 #include <map>
-#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -28,8 +27,10 @@ const CommandUsage kCommands[] = {
     {"info", "ormel-host info PLUGIN"},
     {"list", "ormel-host list [DIR]"},
     {"run", "ormel-host run PLUGIN IN OUT [--settings-dir DIR] [--set FIELD=VALUE]... "
-            "[--format png|jpg|bmp|ppm] [--max-pixels N] [--trace FILE] [--fail-alloc] [--escape-after N] [--hostile-fpu]"},
-    {"run", "ormel-host run PLUGIN IN... --out-dir DIR [--format png|jpg|bmp|ppm] [the options above]"},
+            "[--format png|jpg|bmp|ppm] [--max-pixels N] [--trace FILE] [--fail-alloc] [--escape-after N] "
+            "[--hostile-fpu]"},
+    {"run", "ormel-host run PLUGIN IN... --out-dir DIR [--jobs N] [--keep-going] [--format png|jpg|bmp|ppm] "
+            "[the options above]"},
     {"options", "ormel-host options PLUGIN [--settings-dir DIR] [--script FILE]"},
     {"settings", "ormel-host settings PLUGIN [--settings-dir DIR] [FIELD=VALUE]..."},
     {"help", "ormel-host help [COMMAND] | --help | -h | --version"},
@@ -106,19 +107,38 @@ std::vector<std::string> ValuesOf(const CommandWords& split, const std::string& 
     return found == split.values.end() ? std::vector<std::string>() : found->second;
 }
 
+// The options that a batch settles itself rather than hand on to its
+// workers.
+const std::set<std::string> kBatchOptions = {"--out-dir", "--jobs", "--keep-going", "--settings-dir",
+                                             "--set", "--trace"};
+
+// Every option of the run that a batch's worker needs too, as it was given.
+std::vector<std::string> WorkerOptions(const CommandWords& split) {
+    std::vector<std::string> options;
+    for (const auto& [option, values] : split.values)
+        if (!kBatchOptions.count(option))
+            for (const std::string& value : values) options.insert(options.end(), {option, value});
+    for (const std::string& flag : split.flags)
+        if (!kBatchOptions.count(flag)) options.push_back(flag);
+    return options;
+}
+
 RunArguments ParseRun(const std::vector<std::string>& words) {
     const CommandWords split = SplitWords(
         words, {"--settings-dir", "--set", "--out-dir", "--format", "--trace", "--escape-after",
-                "--max-pixels"},
-        {"--fail-alloc", "--hostile-fpu"});
+                "--max-pixels", "--jobs"},
+        {"--fail-alloc", "--hostile-fpu", "--keep-going", "--batch-worker"});
     RunArguments arguments;
     arguments.outDir = ValueOf(split, "--out-dir");
-    if (arguments.outDir ? split.positional.size() < 2 : split.positional.size() != 3)
+    arguments.batchWorker = split.flags.count("--batch-worker") != 0;
+    if (arguments.batchWorker ? split.positional.size() != 1
+        : arguments.outDir    ? split.positional.size() < 2
+                              : split.positional.size() != 3)
         throw UsageError("run takes PLUGIN IN OUT, or PLUGIN IN... --out-dir DIR");
     arguments.plugin = split.positional[0];
     if (arguments.outDir) {
         arguments.inputs.assign(split.positional.begin() + 1, split.positional.end());
-    } else {
+    } else if (!arguments.batchWorker) {
         arguments.inputs = {split.positional[1]};
         arguments.output = split.positional[2];
     }
@@ -132,11 +152,19 @@ RunArguments ParseRun(const std::vector<std::string>& words) {
         arguments.escapeAfter = int(PositiveNumber(*escapeAfter, "--escape-after", 0x7FFFFFFF));
     if (const auto maxPixels = ValueOf(split, "--max-pixels"))
         arguments.maxPixels = PositiveNumber(*maxPixels, "--max-pixels", INT64_C(1) << 40);
-    const bool standardStreams = arguments.inputs[0] == "-" || arguments.output == "-";
+    if (const auto jobs = ValueOf(split, "--jobs"))
+        arguments.jobs = int(PositiveNumber(*jobs, "--jobs", 0x7FFFFFFF));
+    arguments.keepGoing = split.flags.count("--keep-going") != 0;
+    arguments.workerOptions = WorkerOptions(split);
+    const bool standardStreams =
+        (!arguments.inputs.empty() && arguments.inputs[0] == "-") || arguments.output == "-";
     if (standardStreams && !arguments.format)
         throw UsageError("\"-\" for standard input or output needs --format");
     if (arguments.output == "-" && arguments.traceFile == "-")
         throw UsageError("the image and the trace cannot both go to standard output");
+    // The calls of files run at once would mix in one trace.
+    if (arguments.traceFile && arguments.inputs.size() > 1 && arguments.jobs != 1)
+        throw UsageError("--trace with several inputs needs --jobs 1");
     return arguments;
 }
 
@@ -199,10 +227,8 @@ int main(int argc, char** argv) {
         return Dispatch(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const UsageError& error) {
         std::fprintf(stderr, "ormel-host: %s (ormel-host --help shows the usage)\n", error.what());
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "ormel-host: out of memory\n");
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "ormel-host: %s\n", error.what());
+        std::fprintf(stderr, "ormel-host: %s\n", FailureText(error).c_str());
     }
     return 2;
 }

@@ -37,6 +37,14 @@ struct RunArguments {
     std::optional<int> escapeAfter;
     // Larger inputs are refused before their pixels are allocated.
     int64_t maxPixels = kDefaultMaxPixels;
+    // Several inputs: how many run at once (none: one per processor), and
+    // whether a failed input lets the others run.
+    std::optional<int> jobs;
+    bool keepGoing = false;
+    // The process is a batch's worker, its files named on standard input.
+    bool batchWorker = false;
+    // The options that a batch hands on to each of its workers.
+    std::vector<std::string> workerOptions;
 };
 
 int RunCommand(const RunArguments& arguments);

@@ -14,6 +14,7 @@
 #include "host/backends/backend.h"
 #include "host/backends/floating_point.h"
 #include "host/commands/commands.h"
+#include "host/commands/run_batch.h"
 #include "host/host_error.h"
 #include "host/images/image_file.h"
 #include "host/images/whole_file.h"
@@ -231,8 +232,7 @@ void RefuseOwnInput(const std::string& input, const std::filesystem::path& outpu
 // folder, of the --format type when one is given. An output of an unknown
 // type, or of another type than --format says, is refused before any filter
 // runs.
-std::vector<std::pair<std::string, std::string>> RunFiles(const RunArguments& arguments,
-                                                          const std::optional<ImageFormat>& format) {
+std::vector<RunPair> RunFiles(const RunArguments& arguments, const std::optional<ImageFormat>& format) {
     namespace fs = std::filesystem;
     if (!arguments.outDir) {
         const std::string& input = arguments.inputs[0];
@@ -246,7 +246,7 @@ std::vector<std::pair<std::string, std::string>> RunFiles(const RunArguments& ar
         RefuseOwnInput(input, output);
         return {{input, output}};
     }
-    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<RunPair> files;
     std::set<std::string> names;
     for (const std::string& input : arguments.inputs) {
         if (input == "-") throw HostError("standard input has no name for --out-dir");
@@ -297,41 +297,52 @@ std::optional<std::string> Unfinished(int32_t result, const RunState& run, const
 
 }  // namespace
 
+int RunFile(const RunContext& context, const RunPair& file) {
+    const RunArguments& arguments = context.arguments;
+    const PluginModule& plugin = context.plugin;
+    const auto& [input, output] = file;
+    // Every file meets the injected failures from its first call on, as in
+    // a run of its own.
+    if (arguments.failAlloc) backend::FailGlobalAlloc(plugin.module.get());
+    if (arguments.escapeAfter) backend::EscapeDownFromCall(plugin.module.get(), *arguments.escapeAfter);
+    Image image;
+    RunState run{&image, context.trace, backend::StderrIsTerminal(), -1, nullptr};
+    const BarCleared cleared{run};
+    image = ReadInput(input, context.format, {arguments.maxPixels, FileProgress(run, "read")});
+    run.rowsBack.assign(size_t(image.height), false);
+    CurrentRun = &run;
+    const ImageExtent extent{image.width, image.height};
+    RowProc putRow = PutRow;
+    RowProc getRow = GetRow;
+    HWND window = backend::CreateHostWindow(OnMessage);
+    const int32_t result = ProcUnder(arguments, plugin, window, extent, putRow, getRow, context.settingsFolder);
+    backend::DestroyHostWindow(window);
+    CurrentRun = nullptr;
+    if (context.trace) std::fprintf(context.trace, "result %d\n", int(result));
+
+    if (const std::optional<std::string> unfinished = Unfinished(result, run, plugin, input)) {
+        std::fprintf(stderr, "ormel-host: %s\n", unfinished->c_str());
+        return 3;
+    }
+    WriteOutput(image, output, context.format, FileProgress(run, "write"));
+    return 0;
+}
+
 int RunCommand(const RunArguments& arguments) {
     const PluginModule plugin = LoadPlugin(LocatePlugin(arguments.plugin));
     const std::optional<ImageFormat> format =
         arguments.format ? std::optional(ImageFormatNamed(*arguments.format)) : std::nullopt;
+    // A worker's batch has made its checks and its settings folder.
+    if (arguments.batchWorker)
+        return ServeBatch({arguments, plugin, SettingsFolder(arguments.settingsDir), format, nullptr});
     const auto files = RunFiles(arguments, format);
     RunSettings settings;
     PrepareRunSettings(settings, arguments, plugin);
     if (arguments.outDir) CreateOutputFolder(*arguments.outDir);
 
-    if (arguments.failAlloc) backend::FailGlobalAlloc(plugin.module.get());
-    if (arguments.escapeAfter) backend::EscapeDownFromCall(plugin.module.get(), *arguments.escapeAfter);
     std::FILE* trace = OpenTrace(arguments.traceFile);
-    for (const auto& [input, output] : files) {
-        Image image;
-        RunState run{&image, trace, backend::StderrIsTerminal(), -1, nullptr};
-        const BarCleared cleared{run};
-        image = ReadInput(input, format, {arguments.maxPixels, FileProgress(run, "read")});
-        run.rowsBack.assign(size_t(image.height), false);
-        CurrentRun = &run;
-        const ImageExtent extent{image.width, image.height};
-        RowProc putRow = PutRow;
-        RowProc getRow = GetRow;
-        HWND window = backend::CreateHostWindow(OnMessage);
-        const int32_t result = ProcUnder(arguments, plugin, window, extent, putRow, getRow, settings.folder);
-        backend::DestroyHostWindow(window);
-        CurrentRun = nullptr;
-        if (trace) std::fprintf(trace, "result %d\n", int(result));
-
-        if (const std::optional<std::string> unfinished = Unfinished(result, run, plugin, input)) {
-            CloseTrace(trace, arguments.traceFile.value_or(""));
-            std::fprintf(stderr, "ormel-host: %s\n", unfinished->c_str());
-            return 3;
-        }
-        WriteOutput(image, output, format, FileProgress(run, "write"));
-    }
+    const RunContext context{arguments, plugin, settings.folder, format, trace};
+    const int status = files.size() > 1 ? RunBatch(context, files) : RunFile(context, files[0]);
     CloseTrace(trace, arguments.traceFile.value_or(""));
-    return 0;
+    return status;
 }

@@ -1,7 +1,6 @@
 // The command line's conventions: help and version, plug-in names, settings
 // folders, what options says it did, batches and standard streams, images
 // too large for memory, the progress bar on a terminal.
-#include <pty.h>
 #include <sys/resource.h>
 
 #include "tests/e2e/host_process.h"
@@ -206,21 +205,9 @@ TEST_F(ConventionsTest, ImageTooLargeForMemoryIsOneLineAndNoOutput) {
 // in that order, and the line is cleared at the end.
 TEST_F(ConventionsTest, ProgressOnATerminalCoversReadingFilteringAndWriting) {
     WriteFile(work / "in.ppm", "P6 64 48 255\n" + std::string(64 * 48 * 3, '\x70'));
-    int terminal = -1;
-    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        if (chdir(work.c_str()) == 0)
-            execl(ORMEL_HOST, ORMEL_HOST, "run", "ORMEL_04", "in.ppm", "out.ppm", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    std::string shown;
-    char buffer[4096];
-    for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, size_t(got));
-    close(terminal);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+    const HostResult run = OnTerminal({"run", "ORMEL_04", "in.ppm", "out.ppm"});
+    const std::string& shown = run.out;
+    ASSERT_EQ(run.status, 0) << shown;
 
     // Each stage's first bar after the one before; the file stages reach 100 %,
     // the filter's last report is its last row's.

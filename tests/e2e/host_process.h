@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -175,6 +176,29 @@ protected:
     fs::path OutPath() const { return root / "streams" / "out"; }
     fs::path ErrPath() const { return root / "streams" / "err"; }
 
+    // Runs ormel-host in `work` with a terminal for its standard streams:
+    // its status, and in `out` all that it showed there.
+    HostResult OnTerminal(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), hostCommand.begin(), hostCommand.end());
+        std::vector<char*> argv;
+        for (std::string& word : arguments) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        int terminal = -1;
+        const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+        if (pid < 0) return {-1, "", "forkpty failed"};
+        if (pid == 0) {
+            if (chdir(work.c_str()) == 0) execv(argv[0], argv.data());
+            _exit(127);
+        }
+        std::string shown;
+        char buffer[4096];
+        for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, size_t(got));
+        close(terminal);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, shown, ""};
+    }
+
     fs::path root;
     fs::path work;
     // The program and its first words: the native host, or Wine and the
@@ -195,13 +219,14 @@ protected:
         fs::create_directory(settings);
     }
 
-    // One run by the given host, in the test's own settings folder (Wine's
-    // APPDATA is the prefix's, which every test shares); standard error
-    // without Wine's carriage returns.
+    // One run by the given host, in the test's own settings folder unless
+    // the words name one (Wine's APPDATA is the prefix's, which every test
+    // shares); standard error without Wine's carriage returns.
     HostResult Run(const std::vector<std::string>& host, std::vector<std::string> words,
                    const fs::path& standardInput = "/dev/null") {
         hostCommand = host;
-        words.insert(words.end(), {"--settings-dir", settings.string()});
+        if (std::find(words.begin(), words.end(), "--settings-dir") == words.end())
+            words.insert(words.end(), {"--settings-dir", settings.string()});
         HostResult result = Host(words, environment, standardInput);
         result.err.erase(std::remove(result.err.begin(), result.err.end(), '\r'), result.err.end());
         return result;
