@@ -36,6 +36,10 @@ std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
 // separator, as a plug-in prefixes it to its settings file name.
 std::string DefaultSettingsDirectory();
 
+// The module's menu title in English (string 1 in language 1033), as UTF-8;
+// nothing when it has none.
+std::optional<std::string> EnglishTitle(HMODULE module);
+
 // Text in the ANSI code page that the plug-ins' resource language implies,
 // as UTF-8.
 std::string AnsiToUtf8(const std::string& ansi);

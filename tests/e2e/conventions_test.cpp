@@ -22,17 +22,48 @@ TEST_F(ConventionsTest, HelpPrintsEveryCommandAndVersionTheProjects) {
                 << command;
         EXPECT_NE(help.out.find("README"), std::string::npos);
     }
-    const HostResult settings = Host({"help", "settings"});
-    EXPECT_EQ(settings.status, 0);
-    EXPECT_EQ(settings.out.rfind("ormel-host settings PLUGIN [--settings-dir DIR] [FIELD=VALUE]...\n", 0), 0u);
-    EXPECT_EQ(settings.out.find("ormel-host run"), std::string::npos);
+    // Bare: the whole usage, where errors go.
+    const HostResult bare = Host({});
+    EXPECT_EQ(bare.status, 2);
+    EXPECT_EQ(bare.out, "");
+    EXPECT_EQ(bare.err, Host({"--help"}).out);
+
+    // A command's own usage, asked for in any of three ways, among its other
+    // words too: first its lines, then the notes, and no other command's.
+    const std::string notes = Host({"--help"}).out.substr(Host({"--help"}).out.find("PLUGIN: "));
+    struct CommandHelp {
+        std::vector<std::string> words;
+        const char* first;
+        int lines;
+    };
+    const CommandHelp commands[] = {
+        {{"info", "--help"}, "ormel-host info PLUGIN\n", 1},
+        {{"list", "-h"}, "ormel-host list [DIR]\n", 1},
+        {{"run", "ORMEL_04", "in.png", "--help"}, "ormel-host run PLUGIN IN OUT ", 2},
+        {{"run", "-h"}, "ormel-host run PLUGIN IN OUT ", 2},
+        {{"options", "ORMEL_99", "--help"}, "ormel-host options PLUGIN ", 1},
+        {{"settings", "--help", "nosuchfield=1"}, "ormel-host settings PLUGIN ", 1},
+        {{"help", "--help"}, "ormel-host help [COMMAND]", 1},
+        {{"help", "settings"}, "ormel-host settings PLUGIN ", 1},
+    };
+    for (const CommandHelp& c : commands) {
+        SCOPED_TRACE(c.words[0] + " " + c.words[1]);
+        const HostResult help = Host(c.words);
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.err, "");
+        EXPECT_EQ(help.out.rfind(c.first, 0), 0u) << help.out;
+        ASSERT_GE(help.out.size(), notes.size());
+        EXPECT_EQ(help.out.substr(help.out.size() - notes.size()), notes);
+        const std::string lines = help.out.substr(0, help.out.size() - notes.size());
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), c.lines) << lines;
+    }
 
     const HostResult version = Host({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("ormel-host ") + ORMEL_VERSION + "\n");
 
-    for (const std::vector<std::string>& words :
-         std::vector<std::vector<std::string>>{{"help", "frob"}, {"help", "run", "info"}, {"--version", "x"}}) {
+    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+             {"help", "frob"}, {"help", "run", "info"}, {"--version", "x"}, {"frob", "--help"}}) {
         const HostResult refused = Host(words);
         EXPECT_EQ(refused.status, 2);
         EXPECT_EQ(refused.out, "");
@@ -40,15 +71,32 @@ TEST_F(ConventionsTest, HelpPrintsEveryCommandAndVersionTheProjects) {
     }
 }
 
-TEST_F(ConventionsTest, PluginNamesInAnyCaseWithTheExtensionOrAsAPath) {
+TEST_F(ConventionsTest, PluginNamesInAnyCaseByTitleWithTheExtensionOrAsAPath) {
     std::string withoutExtension = ORMEL_04_PATH;
     withoutExtension.resize(withoutExtension.size() - 3);
     for (const std::string& name : {std::string("ORMEL_04"), std::string("ormel_04"), std::string("Ormel_04.SO"),
-                                    std::string("ORMEL_04.so"), std::string(ORMEL_04_PATH), withoutExtension}) {
+                                    std::string("ORMEL_04.so"), std::string(ORMEL_04_PATH), withoutExtension,
+                                    std::string("Posterize"), std::string("POSTERIZE")}) {
         SCOPED_TRACE(name);
         const HostResult info = Host({"info", name});
         EXPECT_EQ(info.status, 0) << info.err;
         EXPECT_EQ(info.out.rfind("title Posterize\n", 0), 0u);
+    }
+    // Every English title, as the plug-in reports it in English, in any case;
+    // in Japanese too, where the plug-in reports its Japanese title.
+    for (int n = 1; n <= 10; ++n) {
+        const std::string plugin = std::string(n < 10 ? "ORMEL_0" : "ORMEL_") + std::to_string(n);
+        const std::string english = Host({"info", plugin}).out;
+        ASSERT_EQ(english.rfind("title ", 0), 0u);
+        const std::string title = english.substr(6, english.find('\n') - 6);
+        std::string lower = title;
+        for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+        for (const std::string& name : {title, lower}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(Host({"info", name}).out, english);
+            EXPECT_EQ(Host({"info", name}, {"LANG=ja_JP.UTF-8"}).out,
+                      Host({"info", plugin}, {"LANG=ja_JP.UTF-8"}).out);
+        }
     }
     struct Unknown {
         const char* name;
@@ -57,8 +105,11 @@ TEST_F(ConventionsTest, PluginNamesInAnyCaseWithTheExtensionOrAsAPath) {
     const Unknown unknown[] = {
         {"ORMEL_4", "ormel-host: unknown plug-in: ORMEL_4 (did you mean ORMEL_04?)\n"},
         {"ormel-07", "ormel-host: unknown plug-in: ormel-07 (did you mean ORMEL_07?)\n"},
-        {"posterize", "ormel-host: unknown plug-in: posterize\n"},
+        {"posterise", "ormel-host: unknown plug-in: posterise (did you mean Posterize?)\n"},
+        {"hue>color", "ormel-host: unknown plug-in: hue>color (did you mean Hue->Color?)\n"},
+        {"Saturation", "ormel-host: unknown plug-in: Saturation\n"},
         {"./ORMEL_04", "ormel-host: unknown plug-in: ./ORMEL_04\n"},
+        {"./Posterize", "ormel-host: unknown plug-in: ./Posterize\n"},
     };
     for (const Unknown& c : unknown) {
         const HostResult run = Host({"settings", c.name});

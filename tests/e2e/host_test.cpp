@@ -186,7 +186,6 @@ TEST_F(HostTest, ErrorsEndWithStatusTwoAndLeaveNoFileBehind) {
         {"run", "ORMEL_01", "in.png", "out.png", "--trace"},
         {"list", "missing"},
         {"apply", "ORMEL_01"},
-        {},
     };
     for (const std::vector<std::string>& arguments : cases) {
         std::string line;
