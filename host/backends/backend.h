@@ -64,8 +64,14 @@ extern const bool kDialogsForPeople;
 int32_t ShowOptions(const PluginModule& plugin, FilterOptionProc filterOption,
                     const std::string& settingsDir, ScriptPlayer* player);
 
-// What the plug-in's last option dialog ended with (1 for OK, -1 when it
-// could not be shown), as DialogBoxParamA returned it to the plug-in.
-INT_PTR LastDialogResult();
+// What ended the plug-in's last option dialog: the button, key or close box
+// that the dialog answered by ending, or that it could not be shown.
+enum class DialogEnding {
+    NotShown,
+    Ok,        // OK, or Enter on it
+    Cancel,    // Cancel, or Escape
+    CloseBox,  // the caption's close box
+};
+DialogEnding LastDialogEnding();
 
 }  // namespace backend

@@ -40,13 +40,19 @@ struct StandinDialog final : DialogControls {
     std::optional<Image> Picture() override { return std::nullopt; }
 };
 
+// Whether the script's close box ended the dialog; OK and the rest the
+// dialog's result tells apart.
+bool ClosedByBox = false;
+
 }  // namespace
 
 int32_t ShowOptions(const PluginModule&, FilterOptionProc filterOption,
                     const std::string& settingsDir, ScriptPlayer* player) {
+    ClosedByBox = false;
     standin::SetDialogDriver([player](HWND dialog) {
         StandinDialog controls(dialog);
         while (!standin::DialogEnded(dialog) && !player->Failure()) player->Step(controls);
+        ClosedByBox = player->LastPlayed() == ActionKind::Close;
     });
     standin::SetColorPickerDriver([player](const CHOOSECOLORA& choose) -> std::optional<COLORREF> {
         const PickerAnswer answer = player->TakePickerAnswer();
@@ -60,6 +66,11 @@ int32_t ShowOptions(const PluginModule&, FilterOptionProc filterOption,
     return result;
 }
 
-INT_PTR LastDialogResult() { return standin::LastDialogResult(); }
+DialogEnding LastDialogEnding() {
+    const INT_PTR result = standin::LastDialogResult();
+    if (result == -1) return DialogEnding::NotShown;
+    if (result == 1) return DialogEnding::Ok;
+    return ClosedByBox ? DialogEnding::CloseBox : DialogEnding::Cancel;
+}
 
 }  // namespace backend

@@ -130,29 +130,31 @@ TEST_F(ConventionsTest, SettingsFoldersAreCreatedToSaveAndReportedToRun) {
     EXPECT_EQ(set.status, 0) << set.err;
     EXPECT_EQ(ReadFile(work / "new" / "deeper" / "ormel_04.dat"), std::string(8, '\0'));
 
-    // Options: whether the file was written, on standard error.
-    WriteFile(work / "ok.script", "click 1\n");
-    WriteFile(work / "cancel.script", "scroll 1001 lineright\nclick 2\n");
+    // Options: what ended the dialog and whether the file was written, on
+    // standard error; the plug-in's result as it returned it.
     struct OptionsCase {
         const char* script;
         const char* err;
     };
     const OptionsCase cases[] = {
-        {"cancel.script", "settings not changed\n"},
-        {"ok.script", "settings saved to fresh/ormel_04.dat\n"},
-        {"cancel.script", "settings not changed\n"},
+        {"scroll 1001 lineright\nclick 2\n", "ormel-host: Cancel: settings not changed\n"},
+        {"click 1\n", "ormel-host: OK: settings saved to fresh/ormel_04.dat\n"},
+        {"scroll 1001 lineright\nkey escape\n", "ormel-host: Cancel: settings not changed\n"},
+        {"scroll 1001 lineright\nclose\n", "ormel-host: close box: settings not changed\n"},
         // Saved again, with the same bytes.
-        {"ok.script", "settings saved to fresh/ormel_04.dat\n"},
+        {"key enter\n", "ormel-host: OK: settings saved to fresh/ormel_04.dat\n"},
+        {"scroll 1001 lineright\nclick 1\n", "ormel-host: OK: settings saved to fresh/ormel_04.dat\n"},
     };
     for (const OptionsCase& c : cases) {
         SCOPED_TRACE(c.script);
-        const HostResult options = Host({"options", "ORMEL_04", "--settings-dir", "fresh", "--script", c.script});
+        WriteFile(work / "case.script", c.script);
+        const HostResult options = Host({"options", "ORMEL_04", "--settings-dir", "fresh", "--script", "case.script"});
         EXPECT_EQ(options.status, 0);
         EXPECT_EQ(options.out, "result 1\n");
         EXPECT_EQ(options.err, c.err);
         EXPECT_TRUE(fs::is_directory(work / "fresh"));
     }
-    EXPECT_EQ(ReadFile(work / "fresh" / "ormel_04.dat"), std::string("\2\0\0\0\0\0\0\0", 8));
+    EXPECT_EQ(ReadFile(work / "fresh" / "ormel_04.dat"), std::string("\3\0\0\0\0\0\0\0", 8));
 }
 
 TEST_F(ConventionsTest, SeveralInputsGoToAnOutputFolderByName) {
