@@ -27,10 +27,16 @@ std::string ShownText(const RecordField& field, int32_t value) {
     return std::string(field.shown.name) + " " + std::to_string(ReadoutOf(field.shown.form, value));
 }
 
-std::string NumberText(const RecordField& field, int32_t value) {
-    std::string text = std::to_string(value);
-    if (field.shown.name) text += " (" + ShownText(field, value) + ")";
-    return text;
+// "TEXT (NOTE)", or TEXT alone without a note.
+std::string WithNote(const std::string& text, const std::string& note) {
+    return note.empty() ? text : text + " (" + note + ")";
+}
+
+// A number, the dialog's number after it where that is another; then `more`.
+std::string NumberText(const RecordField& field, int32_t value, const std::string& more = "") {
+    std::string note = field.shown.name ? ShownText(field, value) : "";
+    if (!more.empty()) note += (note.empty() ? "" : "; ") + more;
+    return WithNote(std::to_string(value), note);
 }
 
 // A COLORREF 0x00BBGGRR as a person writes it, #RRGGBB; a damaged one with
@@ -80,23 +86,13 @@ std::string DamagedNote(const RecordField& field, int64_t value) {
     return outside + run.said;
 }
 
-// "TEXT (NOTE)", or TEXT alone without a note.
-std::string WithNote(const std::string& text, const std::string& note) {
-    return note.empty() ? text : text + " (" + note + ")";
-}
-
 // A stored value in the form that the field's listing shows.
 std::string ValueText(const RecordField& field, const std::vector<uint8_t>& record, int32_t index) {
     const uint32_t raw = FieldElement(field, record.data(), index);
     const int64_t value = StoredValue(field, record, index);
     const std::string damaged = InDialogRange(field, value) ? "" : DamagedNote(field, value);
     switch (field.kind) {
-        case kFieldNumber: {
-            const int32_t number = int32_t(value);
-            if (!field.shown.name) return WithNote(std::to_string(number), damaged);
-            return WithNote(std::to_string(number),
-                            ShownText(field, number) + (damaged.empty() ? "" : "; " + damaged));
-        }
+        case kFieldNumber: return NumberText(field, int32_t(value), damaged);
         case kFieldColor: return WithNote(ColorText(raw), damaged);
         case kFieldCustomColors: return ColorText(raw);
         case kFieldCheck:
@@ -268,12 +264,14 @@ NamedField FindField(const RecordLayout& layout, const std::string& name) {
     return {nullptr, false};
 }
 
-// Every name a FIELD may be, the shown ones included.
-std::vector<std::string> FieldNames(const RecordLayout& layout) {
+// Every name an assignable FIELD may be, the shown ones included.
+std::vector<std::string> AssignableFieldNames(const RecordLayout& layout) {
     std::vector<std::string> names;
     for (int32_t f = 0; f < layout.fieldCount; ++f) {
-        names.push_back(layout.fields[f].name);
-        if (layout.fields[f].shown.name) names.push_back(layout.fields[f].shown.name);
+        const RecordField& field = layout.fields[f];
+        if (field.kind == kFieldReserved) continue;
+        names.push_back(field.name);
+        if (field.shown.name) names.push_back(field.shown.name);
     }
     return names;
 }
@@ -360,16 +358,16 @@ void AssignField(const RecordLayout& layout, std::vector<uint8_t>& record,
     }
     const auto [field, shown] = FindField(layout, name);
     if (!field) {
-        const std::optional<std::string> nearest = NearestName(name, FieldNames(layout));
+        const std::optional<std::string> nearest = NearestName(name, AssignableFieldNames(layout));
         throw HostError(assignment + ": no field " + name + " in " + layout.settingsFileName +
                         (nearest ? " (did you mean " + *nearest + "?)" : "") +
                         "; its fields: " + AssignableNames(layout));
     }
     const std::string takes =
-        "; " + name + " takes " +
-        (shown ? ShownRangeText(*field) + " (" + field->name + " " + std::to_string(field->minimum) +
-                     ".." + std::to_string(field->maximum) + ")"
-               : RangeText(*field));
+        shown ? "; " + std::string(field->shown.name) + " takes " + ShownRangeText(*field) + " (" +
+                    field->name + " " + std::to_string(field->minimum) + ".." +
+                    std::to_string(field->maximum) + ")"
+              : "; " + std::string(field->name) + " takes " + RangeText(*field);
     if (field->kind == kFieldReserved) throw HostError(assignment + ": not assignable" + takes);
     if (field->kind == kFieldCustomColors && !indexed)
         throw HostError(assignment + ": needs an index" + takes);

@@ -379,6 +379,9 @@ TEST_F(HostTest, FieldsByAnyNameAndShownValues) {
     const Refused refused[] = {
         {"ORMEL_04", "levels=11", "levels=11: out of range; levels takes 2..10 (levelIndex 0..8)"},
         {"ORMEL_04", "levels=1", "levels=1: out of range; levels takes 2..10 (levelIndex 0..8)"},
+        {"ORMEL_04", "LEVELINDEX=9", "LEVELINDEX=9: out of range; levelIndex takes 0..8 (levels 2..10)"},
+        {"ORMEL_04", "reservd=1",
+         "reservd=1: no field reservd in ormel_04.dat; its fields: levelIndex (or levels)"},
         {"ORMEL_08", "reach=4", "reach=4: not one the dialog shows; reach takes 1, 3, .., 15 (range 1..8)"},
         {"ORMEL_09", "reach=13", "reach=13: out of range; reach takes 1, 3, .., 11 (range 1..6)"},
         {"ORMEL_09", "reach=x", "reach=x: not a whole number; reach takes 1, 3, .., 11 (range 1..6)"},
