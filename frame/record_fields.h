@@ -146,7 +146,8 @@ constexpr const RecordField* FieldNamed(const RecordField (&fields)[N], const ch
 }
 
 // True when the fields follow each other without gap or overlap and fill the
-// record exactly: the table and the struct then describe the same bytes.
+// record exactly: the table and the struct then describe the same bytes. A
+// shown number must have its name too, which a person may use for it.
 template <int32_t N>
 constexpr bool FieldsFillRecord(const RecordField (&fields)[N], int32_t size) {
     int32_t at = 0;
@@ -154,6 +155,7 @@ constexpr bool FieldsFillRecord(const RecordField (&fields)[N], int32_t size) {
         if (field.offset != at || (field.kind != kFieldReserved && field.bytes != 2 &&
                                    field.bytes != 4))
             return false;
+        if ((field.shown.form == kReadoutValue) != (field.shown.name == nullptr)) return false;
         at += field.bytes * field.count;
     }
     return at == size;
