@@ -35,27 +35,29 @@ enum BeyondRun : int32_t {
 
 // How a run treats a value outside the dialog's range, which only a damaged
 // settings file holds: the values it takes as they stand (the dialog's range
-// lies within them), and what it does below and above them.
+// lies within them), what more there is to say of those where there is, and
+// what it does below and above them.
 struct DamagedRun {
     int32_t lowest;
     int32_t highest;
     BeyondRun below;
     BeyondRun above;
     const char* said;
+    const char* standing;
 };
 
 constexpr DamagedRun HeldWithin(int32_t lowest, int32_t highest) {
-    return {lowest, highest, kBeyondHeld, kBeyondHeld, nullptr};
+    return {lowest, highest, kBeyondHeld, kBeyondHeld, nullptr, nullptr};
 }
 
 // Every value beyond `lowest`..`highest` runs as `said` tells.
 constexpr DamagedRun SaidBeyond(int32_t lowest, int32_t highest, const char* said) {
-    return {lowest, highest, kBeyondSaid, kBeyondSaid, said};
+    return {lowest, highest, kBeyondSaid, kBeyondSaid, said, nullptr};
 }
 
 // A colour's high byte, which the picker never sets, is left out of a run.
 inline constexpr DamagedRun kColorLowBytes = {0, 0x00FFFFFF, kBeyondLowBytes, kBeyondLowBytes,
-                                              nullptr};
+                                              nullptr, nullptr};
 
 enum FieldKind : int32_t {
     kFieldNumber,        // signed 32 bits, minimum..maximum through a scroll bar
@@ -95,8 +97,8 @@ struct RecordLayout {
 constexpr RecordField NumberField(const char* name, int32_t offset, int32_t minimum,
                                   int32_t maximum, int32_t defaultValue, DamagedRun damaged,
                                   ShownNumber shown = kShownAsStored) {
-    return {name,  kFieldNumber, offset, 4, 1, minimum, maximum, shown, true, uint32_t(defaultValue),
-            nullptr, damaged};
+    return {name, kFieldNumber, offset, 4, 1, minimum, maximum, shown, true,
+            uint32_t(defaultValue), nullptr, damaged};
 }
 
 constexpr RecordField ColorField(const char* name, int32_t offset, uint32_t defaultValue,

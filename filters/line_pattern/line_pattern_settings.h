@@ -34,16 +34,22 @@ static_assert(offsetof(LinePatternSettings, padding) == 98);
 
 inline constexpr const char* LineMethodLabels[] = {"Black", "White", "Reverse", "Color"};
 
+// Spacings and scales run as they stand from `lowest` up; below, what `off`
+// says is off.
+constexpr DamagedRun OffBelow(int32_t lowest, const char* off) {
+    return {lowest, INT32_MAX, kBeyondSaid, kBeyondHeld, off, nullptr};
+}
+
 // A family is drawn only when its field holds exactly 1.
 inline constexpr DamagedRun kFamilyRun = SaidBeyond(0, 1, "runs as off");
 
 inline constexpr RecordField LinePatternFields[] = {
     NumberField("spacingA", offsetof(LinePatternSettings, spacingA), 0, 50, 8,
-                {0, INT32_MAX, kBeyondSaid, kBeyondHeld, "set A is off"}),
+                OffBelow(0, "set A is off")),
     NumberField("spacingB", offsetof(LinePatternSettings, spacingB), 0, 50, 28,
-                {0, INT32_MAX, kBeyondSaid, kBeyondHeld, "set B is off"}),
+                OffBelow(0, "set B is off")),
     NumberField("scale", offsetof(LinePatternSettings, scale), 1, 8, 1,
-                {1, INT32_MAX, kBeyondSaid, kBeyondHeld, "both sets are off"}),
+                OffBelow(1, "both sets are off")),
     CheckField("draw30", offsetof(LinePatternSettings, draw30), 1, kFamilyRun),
     CheckField("draw60", offsetof(LinePatternSettings, draw60), 1, kFamilyRun),
     CheckField("draw120", offsetof(LinePatternSettings, draw120), 0, kFamilyRun),

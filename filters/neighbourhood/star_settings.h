@@ -22,13 +22,18 @@ static_assert(offsetof(StarSettings, effectBlue) == 12);
 // Any value but 0 checks a channel's box.
 inline constexpr DamagedRun kStarEffectRun = SaidBeyond(0, 1, "runs as on");
 
+// A range below 1 runs as 1; a larger one runs when the memory for the
+// image with its margins can be had, and one too large to work out never.
+inline constexpr DamagedRun kStarRangeRun = {
+    1, kLargestStarRange, kBeyondHeld, kBeyondSaid, "the run is refused",
+    "runs as it stands where the image with its wider margins fits in memory"};
+
 // The range's readout shows 2 x range - 1, the farthest ring's distance: the
-// star's reach. A range below 1 runs as 1; one too large to run is refused.
+// star's reach.
 template <int32_t MaximumRange, int32_t DefaultRange>
 inline constexpr RecordField StarFields[] = {
     NumberField("range", offsetof(StarSettings, range), 1, MaximumRange, DefaultRange,
-                {1, kLargestStarRange, kBeyondHeld, kBeyondSaid, "the run is refused"},
-                {kReadoutTwiceMinusOne, "reach"}),
+                kStarRangeRun, {kReadoutTwiceMinusOne, "reach"}),
     CheckField("effectRed", offsetof(StarSettings, effectRed), 1, kStarEffectRun),
     CheckField("effectGreen", offsetof(StarSettings, effectGreen), 1, kStarEffectRun),
     CheckField("effectBlue", offsetof(StarSettings, effectBlue), 1, kStarEffectRun),

@@ -30,7 +30,8 @@ static std::map<std::string, fs::path> ModulesBesideHost() {
 }
 
 // The English menu titles of the modules beside the executable, by module.
-static std::map<std::string, fs::path> TitlesBesideHost(const std::map<std::string, fs::path>& modules) {
+static std::map<std::string, fs::path> TitlesBesideHost(
+    const std::map<std::string, fs::path>& modules) {
     std::map<std::string, fs::path> titles;
     for (const auto& [name, path] : modules) {
         const ModuleHandle module(LoadLibraryA(fs::absolute(path).string().c_str()));

@@ -72,7 +72,8 @@ std::string DialogRangeText(const RecordField& field) {
 std::string DamagedNote(const RecordField& field, int64_t value) {
     const DamagedRun& run = field.damaged;
     const std::string outside = "outside " + DialogRangeText(field) + "; ";
-    if (value >= run.lowest && value <= run.highest) return outside + "runs as it stands";
+    if (value >= run.lowest && value <= run.highest)
+        return outside + (run.standing ? run.standing : "runs as it stands");
     const bool below = value < run.lowest;
     switch (below ? run.below : run.above) {
         case kBeyondHeld: {
@@ -132,9 +133,10 @@ std::string DefaultText(const RecordField& field) {
 std::string ShownRangeText(const RecordField& field) {
     const uint32_t first = ReadoutOf(field.shown.form, field.minimum);
     const uint32_t last = ReadoutOf(field.shown.form, field.maximum);
-    if (field.maximum - field.minimum < 2) return std::to_string(first) + ".." + std::to_string(last);
+    const std::string ends = std::to_string(first) + ".." + std::to_string(last);
+    if (field.maximum - field.minimum < 2) return ends;
     const uint32_t second = ReadoutOf(field.shown.form, field.minimum + 1);
-    if (second == first + 1) return std::to_string(first) + ".." + std::to_string(last);
+    if (second == first + 1) return ends;
     return std::to_string(first) + ", " + std::to_string(second) + ", .., " + std::to_string(last);
 }
 
@@ -143,7 +145,8 @@ std::string RangeText(const RecordField& field) {
     switch (field.kind) {
         case kFieldNumber: {
             std::string text = std::to_string(field.minimum) + ".." + std::to_string(field.maximum);
-            if (field.shown.name) text += " (" + std::string(field.shown.name) + " " + ShownRangeText(field) + ")";
+            if (field.shown.name)
+                text += " (" + std::string(field.shown.name) + " " + ShownRangeText(field) + ")";
             return text;
         }
         case kFieldColor: return "any colour #RRGGBB";

@@ -16,8 +16,9 @@ static_assert(offsetof(HiLightSettings, redPlus) == 0);
 static_assert(offsetof(HiLightSettings, greenPlus) == 4);
 static_assert(offsetof(HiLightSettings, bluePlus) == 8);
 
-// Below 0 a strength lifts less than 0 does, down to no lift at all.
-inline constexpr DamagedRun HiLightStrengthRun = HeldWithin(INT32_MIN, kHiLightStrengthHighest);
+inline constexpr DamagedRun HiLightStrengthRun = {
+    INT32_MIN, kHiLightStrengthHighest, kBeyondHeld, kBeyondHeld, nullptr,
+    "runs as it stands: below 0, less lift than at 0, down to none"};
 
 inline constexpr RecordField HiLightFields[] = {
     NumberField("redPlus", offsetof(HiLightSettings, redPlus), 0, 5, 0, HiLightStrengthRun),
