@@ -155,6 +155,12 @@ TEST_F(ConventionsTest, SettingsFoldersAreCreatedToSaveAndReportedToRun) {
         EXPECT_TRUE(fs::is_directory(work / "fresh"));
     }
     EXPECT_EQ(ReadFile(work / "fresh" / "ormel_04.dat"), std::string("\3\0\0\0\0\0\0\0", 8));
+
+    // A dialog that cannot be shown is no dialog that ended.
+    const HostResult unshown = Host({"options", PROBE_PLUGIN, "--settings-dir", "fresh", "--script", "case.script"});
+    EXPECT_EQ(unshown.status, 2);
+    EXPECT_EQ(unshown.out, "");
+    EXPECT_EQ(unshown.err, "ormel-host: probe_plugin: the option dialog could not be shown\n");
 }
 
 TEST_F(ConventionsTest, SeveralInputsGoToAnOutputFolderByName) {
