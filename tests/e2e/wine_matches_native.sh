@@ -206,6 +206,15 @@ for action in 'click 1' 'click 2' 'key enter' 'key escape' 'close'; do
     same ending.native.err ending.windows.err "options ending with $action says otherwise under Wine: $(cat ending.windows.err)"
 done
 # Without a display, scripted or not, one line says so and nothing is saved.
+# A Wine session takes its display from the program that begins it, and a
+# session begun without one shows no window to any program that joins it
+# until it has ended: these programs join one that a program with the
+# display began, so that no test beside them loses its dialogs.
+rm -f anchor.ready
+wine cmd /c 'echo ready> anchor.ready & ping -n 11 127.0.0.1 > nul' < /dev/null > /dev/null 2>&1 &
+anchor=$!
+for _ in {1..300}; do [[ -e anchor.ready ]] && break; sleep 0.1; done
+[[ -e anchor.ready ]] || fail "no Wine program began a session with the display"
 for script in "--script ok.script" ""; do
     status=0
     # shellcheck disable=SC2086
@@ -216,6 +225,7 @@ for script in "--script ok.script" ""; do
         fail "options $script without a display says: $(cat nodisplay.err)"
     [[ ! -e nodisplay/ormel_04.dat ]] || fail "options $script without a display saved the settings"
 done
+wait "$anchor"
 native run ORMEL_04 - - --format ppm < odd.ppm > native.piped.ppm
 wine "$win32_bin/ormel-host.exe" run ORMEL_04 - - --format ppm < odd.ppm > wine.piped.ppm
 same native.piped.ppm wine.piped.ppm "ORMEL_04 through standard input and output differs under Wine"
