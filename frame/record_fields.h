@@ -35,14 +35,14 @@ enum BeyondRun : int32_t {
 
 // How a run treats a value outside the dialog's range, which only a damaged
 // settings file holds: the values it takes as they stand (the dialog's range
-// lies within them), what more there is to say of those where there is, and
-// what it does below and above them.
+// lies within them), and what it does below and above them.
 struct DamagedRun {
     int32_t lowest;
     int32_t highest;
     BeyondRun below;
     BeyondRun above;
     const char* said;
+    // What running as it stands means, where that needs saying; null: nothing more.
     const char* standing;
 };
 
