@@ -39,6 +39,10 @@ std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
 // creates it. Throws HostError when the environment names none.
 std::string DefaultSettingsDirectory();
 
+// The module's menu title in English (string 1 in language 1033), as UTF-8;
+// nothing when it has none.
+std::optional<std::string> EnglishTitle(HMODULE module);
+
 // Text in the ANSI code page that the plug-ins' resource language implies,
 // as UTF-8.
 std::string AnsiToUtf8(const std::string& ansi);
@@ -63,8 +67,14 @@ extern const bool kDialogsForPeople;
 int32_t ShowOptions(const PluginModule& plugin, FilterOptionProc filterOption,
                     const std::string& settingsDir, ScriptPlayer* player);
 
-// What the plug-in's last option dialog ended with (1 for OK, -1 when it
-// could not be shown), as DialogBoxParamA returned it to the plug-in.
-INT_PTR LastDialogResult();
+// What ended the plug-in's last option dialog: the button, key or close box
+// that the dialog answered by ending, or that it could not be shown.
+enum class DialogEnding {
+    NotShown,
+    Ok,        // OK, or Enter on it
+    Cancel,    // Cancel, or Escape
+    CloseBox,  // the caption's close box
+};
+DialogEnding LastDialogEnding();
 
 }  // namespace backend

@@ -61,6 +61,20 @@ std::string WideToUtf8(const std::wstring& wide) {
     return utf8;
 }
 
+std::optional<std::string> EnglishTitle(HMODULE module) {
+    // Strings live sixteen to a block, each its length and its UTF-16 units;
+    // string 1 is the second of block 1.
+    HRSRC found = FindResourceExW(module, MAKEINTRESOURCEW(6), MAKEINTRESOURCEW(1),
+                                  MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+    if (!found) return std::nullopt;
+    const auto* units = static_cast<const WCHAR*>(LockResource(LoadResource(module, found)));
+    const DWORD size = SizeofResource(module, found) / sizeof(WCHAR);
+    if (!units || size < 2 || DWORD(units[0]) + 2 > size) return std::nullopt;
+    const WCHAR* second = units + 1 + units[0];
+    if (*second == 0 || DWORD(second - units) + 1 + *second > size) return std::nullopt;
+    return WideToUtf8(std::wstring(second + 1, *second));
+}
+
 std::string AnsiToUtf8(const std::string& ansi) {
     if (ansi.empty()) return ansi;
     const int wideLength = MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), nullptr, 0);

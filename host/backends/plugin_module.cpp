@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 #include <system_error>
 #include <vector>
 
 #include "host/backends/backend.h"
 #include "host/host_error.h"
 #include "host/lower_case.h"
+#include "host/nearest_name.h"
 
 namespace fs = std::filesystem;
 
@@ -27,20 +29,17 @@ static std::map<std::string, fs::path> ModulesBesideHost() {
     return modules;
 }
 
-// Edits (insert, delete, replace one character) from a to b.
-static size_t EditDistance(const std::string& a, const std::string& b) {
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
-            diagonal = above;
-        }
+// The English menu titles of the modules beside the executable, by module.
+static std::map<std::string, fs::path> TitlesBesideHost(
+    const std::map<std::string, fs::path>& modules) {
+    std::map<std::string, fs::path> titles;
+    for (const auto& [name, path] : modules) {
+        const ModuleHandle module(LoadLibraryA(fs::absolute(path).string().c_str()));
+        if (!module) continue;
+        if (const std::optional<std::string> title = backend::EnglishTitle(module.get()))
+            titles.emplace(*title, path);
     }
-    return row[b.size()];
+    return titles;
 }
 
 fs::path LocatePlugin(const std::string& plugin) {
@@ -59,16 +58,16 @@ fs::path LocatePlugin(const std::string& plugin) {
     const std::map<std::string, fs::path> modules = ModulesBesideHost();
     if (const auto found = modules.find(name); found != modules.end()) return found->second;
 
-    const fs::path* nearest = nullptr;
-    size_t nearestDistance = std::max<size_t>(2, name.size() / 3) + 1;
-    for (const auto& [key, path] : modules)
-        if (const size_t distance = EditDistance(name, key); distance < nearestDistance) {
-            nearest = &path;
-            nearestDistance = distance;
-        }
-    if (nearest)
-        throw HostError("unknown plug-in: " + plugin + " (did you mean " +
-                        nearest->stem().string() + "?)");
+    // A filter's English title, in any case: "Posterize", "hue->color".
+    const std::map<std::string, fs::path> titles = TitlesBesideHost(modules);
+    std::vector<std::string> names;
+    for (const auto& [title, path] : titles) {
+        if (LowerCase(title) == LowerCase(plugin)) return path;
+        names.push_back(title);
+    }
+    for (const auto& [key, path] : modules) names.push_back(path.stem().string());
+    if (const std::optional<std::string> nearest = NearestName(plugin, names))
+        throw HostError("unknown plug-in: " + plugin + " (did you mean " + *nearest + "?)");
     throw HostError("unknown plug-in: " + plugin);
 }
 

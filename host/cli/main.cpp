@@ -1,10 +1,12 @@
 // ormel-host: the command line. Parses a command and hands it to its
 // implementation; exit status 2 for usage and file errors.
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -37,20 +39,27 @@ const CommandUsage kCommands[] = {
 };
 
 const char kUsageNotes[] =
-    "PLUGIN: a name such as ORMEL_04 (any case, with or without the extension) or a path.\n"
+    "PLUGIN: a name such as ORMEL_04 (any case, with or without the extension), a filter's\n"
+    "title such as Posterize (any case) or a path.\n"
     "IN or OUT \"-\": standard input or output, of the type --format names.\n"
     "The README describes every command, option and settings field.\n";
 
-int HelpCommand(const std::string& command) {
-    bool known = command.empty();
+bool IsCommand(const std::string& command) {
+    return std::any_of(std::begin(kCommands), std::end(kCommands),
+                       [&](const CommandUsage& entry) { return command == entry.command; });
+}
+
+// The usage of one command, or of all for an empty one.
+void PrintUsage(std::FILE* stream, const std::string& command) {
     for (const CommandUsage& entry : kCommands)
-        if (command.empty() || command == entry.command) {
-            std::printf("%s\n", entry.usage);
-            known = true;
-        }
-    if (!known) return -1;
-    std::printf("%s", kUsageNotes);
-    return 0;
+        if (command.empty() || command == entry.command) std::fprintf(stream, "%s\n", entry.usage);
+    std::fprintf(stream, "%s", kUsageNotes);
+}
+
+// `COMMAND --help` or `COMMAND -h`, wherever among the command's words.
+bool AsksForHelp(const std::vector<std::string>& words) {
+    return std::any_of(words.begin(), words.end(),
+                       [](const std::string& word) { return word == "--help" || word == "-h"; });
 }
 
 struct UsageError : HostError {
@@ -191,9 +200,16 @@ OptionsArguments ParseOptions(const std::vector<std::string>& words) {
 }
 
 int Dispatch(const std::vector<std::string>& words) {
-    if (words.empty()) throw UsageError("no command");
+    if (words.empty()) {
+        PrintUsage(stderr, "");
+        return 2;
+    }
     const std::string& command = words[0];
     const std::vector<std::string> rest(words.begin() + 1, words.end());
+    if (IsCommand(command) && AsksForHelp(rest)) {
+        PrintUsage(stdout, command);
+        return 0;
+    }
     if (command == "info") {
         if (rest.size() != 1) throw UsageError("info takes PLUGIN");
         return InfoCommand(rest[0]);
@@ -207,8 +223,8 @@ int Dispatch(const std::vector<std::string>& words) {
     if (command == "settings") return SettingsCommand(ParseSettings(rest));
     if (command == "--help" || command == "-h" || command == "help") {
         if (rest.size() > 1) throw UsageError("help takes at most COMMAND");
-        if (HelpCommand(rest.empty() ? std::string() : rest[0]) != 0)
-            throw UsageError("no command " + rest[0]);
+        if (!rest.empty() && !IsCommand(rest[0])) throw UsageError("no command " + rest[0]);
+        PrintUsage(stdout, rest.empty() ? std::string() : rest[0]);
         return 0;
     }
     if (command == "--version") {

@@ -6,13 +6,28 @@
 
 #include "host/commands/commands.h"
 #include "host/backends/plugin_module.h"
+#include "host/host_error.h"
+#include "host/records/record_layouts.h"
 #include "host/records/record_text.h"
 #include "host/commands/settings_folder.h"
 
 namespace fs = std::filesystem;
 
+// A plug-in that reports no options keeps no settings file: its listing is
+// that one line.
+static bool HasNoSettings(const fs::path& module, const SettingsArguments& arguments) {
+    if (RecordLayoutFor(SettingsFileNameOf(module)) || AskTitle(LoadPlugin(module)).hasOptions)
+        return false;
+    const std::string none = module.stem().string() + " has no settings";
+    if (!arguments.assignments.empty()) throw HostError(arguments.assignments[0] + ": " + none);
+    std::printf("%s\n", none.c_str());
+    return true;
+}
+
 int SettingsCommand(const SettingsArguments& arguments) {
-    const RecordLayout& layout = SettingsLayoutOf(LocatePlugin(arguments.plugin));
+    const fs::path module = LocatePlugin(arguments.plugin);
+    if (HasNoSettings(module, arguments)) return 0;
+    const RecordLayout& layout = SettingsLayoutOf(module);
     const std::string folder = SettingsFolder(arguments.settingsDir);
     const fs::path file = folder + layout.settingsFileName;
     const bool listing = arguments.assignments.empty();

@@ -47,11 +47,11 @@ expect() {
 native=$native_bin/ormel-host
 wine=("wine" "$win32_bin/ormel-host.exe")
 folder='Z:'${work//\//\\}'\full\'
-expect "native options" 0 "settings not saved: the disk is full" \
+expect "native options" 0 "ormel-host: OK: settings not saved: the disk is full" \
     "$native" options ORMEL_04 --settings-dir full/ --script ok.script
 expect "native settings" 2 "ormel-host: settings not saved: the disk is full" \
     "$native" settings ORMEL_04 --settings-dir full/ levelIndex=3
-expect "Wine options" 0 "settings not saved: the disk is full" \
+expect "Wine options" 0 "ormel-host: OK: settings not saved: the disk is full" \
     "${wine[@]}" options ORMEL_04 --settings-dir "$folder" --script ok.script
 expect "Wine settings" 2 "ormel-host: settings not saved: the disk is full" \
     "${wine[@]}" settings ORMEL_04 --settings-dir "$folder" levelIndex=3

@@ -182,7 +182,6 @@ TEST_F(HostTest, ErrorsEndWithStatusTwoAndLeaveNoFileBehind) {
         {"list", std::string(300, 'x')},
         {"run", "ORMEL_01", "in.png", "--out-dir", "in.png/deeper"},
         {"apply", "ORMEL_01"},
-        {},
     };
     for (const std::vector<std::string>& arguments : cases) {
         std::string line;
@@ -374,7 +373,7 @@ TEST_F(HostTest, OptionsCancelsAPickerThatNoLineAnswers) {
         Host({"options", "ORMEL_07", "--settings-dir", "./", "--script", "pick.script"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "show 1013 255\nresult 1\n");
-    EXPECT_EQ(run.err.substr(run.err.find('\n') + 1), "settings saved to ./ormel_07.dat\n");
+    EXPECT_EQ(run.err.substr(run.err.find('\n') + 1), "ormel-host: OK: settings saved to ./ormel_07.dat\n");
     EXPECT_TRUE(fs::exists(work / "ormel_07.dat"));
 }
 

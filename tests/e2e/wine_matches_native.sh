@@ -183,12 +183,23 @@ same_out() {
     same conventions.native conventions.wine "ormel-host $* differs under Wine"
 }
 same_out --help
+same_out
 same_out help settings
+same_out run ORMEL_04 --help
+same_out settings -h
 same_out --version
 same_out info ormel_04
 same_out info ORMEL_4
+same_out info 'hue->color'
+same_out info posterise
+same_out settings ORMEL_01
 same_out settings ORMEL_07 --settings-dir settings/
 same_out settings ORMEL_07 --settings-dir settings/ level=256
+same_out settings ORMEL_08 --settings-dir settings/ reach=4
+same_out settings ORMEL_04 --settings-dir settings/ levelindx=3
+same_out settings ORMEL_04 --settings-dir settings/ Levels=5
+same_out settings ORMEL_04 --settings-dir settings/
+printf '\x63\0\0\0\0\0\0\0' > settings/ormel_04.dat
 same_out settings ORMEL_04 --settings-dir settings/
 # Folders that cannot be read run on the defaults; one that cannot be made
 # is no save.
@@ -212,8 +223,40 @@ printf 'click 1\n' > ok.script
 for n in 1 2; do
     [[ -n ${DISPLAY:-} ]] || fail "no X display for Wine's dialogs: run under xvfb-run -a"
     windows options ORMEL_07 --settings-dir wine.saved/ --script ok.script > /dev/null 2> ok.err
-    [[ $(cat ok.err) == 'settings saved to wine.saved/ormel_07.dat' ]] || fail "OK $n under Wine says: $(cat ok.err)"
+    [[ $(cat ok.err) == 'ormel-host: OK: settings saved to wine.saved/ormel_07.dat' ]] ||
+        fail "OK $n under Wine says: $(cat ok.err)"
 done
+# What ended the dialog, told apart under Wine as natively.
+for action in 'click 1' 'click 2' 'key enter' 'key escape' 'close'; do
+    printf 'scroll 1001 lineright\n%s\n' "$action" > ending.script
+    for side in native windows; do
+        rm -rf ending
+        $side options ORMEL_04 --settings-dir ending/ --script ending.script > "ending.$side.out" 2> "ending.$side.err"
+    done
+    same ending.native.out ending.windows.out "options ending with $action prints otherwise under Wine"
+    same ending.native.err ending.windows.err "options ending with $action says otherwise under Wine: $(cat ending.windows.err)"
+done
+# Without a display, scripted or not, one line says so and nothing is saved.
+# A Wine session takes its display from the program that begins it, and a
+# session begun without one shows no window to any program that joins it
+# until it has ended: these programs join one that a program with the
+# display began, so that no test beside them loses its dialogs.
+rm -f anchor.ready
+wine cmd /c 'echo ready> anchor.ready & ping -n 11 127.0.0.1 > nul' < /dev/null > /dev/null 2>&1 &
+anchor=$!
+for _ in {1..300}; do [[ -e anchor.ready ]] && break; sleep 0.1; done
+[[ -e anchor.ready ]] || fail "no Wine program began a session with the display"
+for script in "--script ok.script" ""; do
+    status=0
+    # shellcheck disable=SC2086
+    (unset DISPLAY; windows options ORMEL_04 --settings-dir nodisplay/ $script) \
+        > nodisplay.out 2> nodisplay.err || status=$?
+    [[ $status == 2 && ! -s nodisplay.out ]] || fail "options $script without a display: exit $status, $(cat nodisplay.out)"
+    [[ $(cat nodisplay.err) == 'ormel-host: no display: set DISPLAY or run under xvfb-run' ]] ||
+        fail "options $script without a display says: $(cat nodisplay.err)"
+    [[ ! -e nodisplay/ormel_04.dat ]] || fail "options $script without a display saved the settings"
+done
+wait "$anchor"
 native run ORMEL_04 - - --format ppm --settings-dir settings/ < odd.ppm > native.piped.ppm
 wine "$win32_bin/ormel-host.exe" run ORMEL_04 - - --format ppm --settings-dir settings/ < odd.ppm > wine.piped.ppm
 same native.piped.ppm wine.piped.ppm "ORMEL_04 through standard input and output differs under Wine"
