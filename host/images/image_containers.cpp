@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
 
 #include "host/images/image_codecs.h"
 
@@ -30,11 +32,14 @@ uint32_t Crc32(const uint8_t* data, size_t size) {
 
 bool IsLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-bool IsCarriedChunk(const uint8_t* type) {
-    for (const char* carried : {"iCCP", "pHYs", "tEXt", "zTXt", "iTXt"})
-        if (std::memcmp(type, carried, 4) == 0) return true;
+bool IsOneOf(const uint8_t* type, std::initializer_list<const char*> types) {
+    for (const char* one : types)
+        if (std::memcmp(type, one, 4) == 0) return true;
     return false;
 }
+
+bool IsCarriedChunk(const uint8_t* type) { return IsOneOf(type, {"iCCP", "pHYs", "tEXt", "zTXt", "iTXt"}); }
+bool IsTextChunk(const uint8_t* type) { return IsOneOf(type, {"tEXt", "zTXt", "iTXt"}); }
 
 // Calls `visit(type, data, length, whole)` for each chunk after the
 // signature until IEND, a chunk that runs past the end, or `visit` says
@@ -68,11 +73,28 @@ PngOutline OutlinePng(std::span<const uint8_t> bytes, const std::string& name) {
         if (!IsLetter(type[0]) || !IsLetter(type[1]) || !IsLetter(type[2]) || !IsLetter(type[3]))
             ImageFail(name, "cannot decode the PNG (" + std::string(type, type + 4) + ": invalid chunk type)");
         if (std::memcmp(type, "tRNS", 4) == 0) outline.alpha = true;
-        if (IsCarriedChunk(type) && Crc32(type, 4 + size_t(length)) == Be32(data + length))
-            outline.carried.emplace_back(&bytes[at], &bytes[at] + 12 + size_t(length));
+        if (!IsCarriedChunk(type) || Crc32(type, 4 + size_t(length)) != Be32(data + length)) return true;
+        if (IsTextChunk(type)) {
+            const auto* end = static_cast<const uint8_t*>(std::memchr(data, 0, length));
+            const std::string_view keyword(reinterpret_cast<const char*>(data), size_t((end ? end : data + length) - data));
+            if (!IsCarriedKeyword(keyword)) {
+                outline.notes.push_back(DamagedKeywordNote(keyword));
+                return true;
+            }
+        }
+        outline.carried.emplace_back(&bytes[at], &bytes[at] + 12 + size_t(length));
         return true;
     });
     return outline;
+}
+
+bool IsKnownIncorrectProfile(std::span<const uint8_t> profile) {
+    // Length and CRC-32 of an old sRGB profile, with the perceptual and the
+    // relative intent, as libpng knows them.
+    static const std::pair<size_t, uint32_t> kKnownIncorrect[] = {{3144, 0x182EA552u}, {3144, 0xF29E526Du}};
+    for (const auto& [size, crc] : kKnownIncorrect)
+        if (profile.size() == size && Crc32(profile.data(), profile.size()) == crc) return true;
+    return false;
 }
 
 size_t PngChunksAt(std::span<const uint8_t> png) {

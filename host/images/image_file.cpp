@@ -55,10 +55,13 @@ HostError ImageTooLarge(int64_t width, int64_t height) {
                      std::to_string(height));
 }
 
-void ImageFail(const std::string& name, const std::string& reason) {
+namespace {
+
+// Control bytes (of a chunk name or keyword from a damaged file) as \xNN.
+std::string Shown(std::string_view text) {
     static const char kHex[] = "0123456789abcdef";
     std::string shown;
-    for (const char c : reason) {
+    for (const char c : text) {
         const auto byte = uint8_t(c);
         if (byte < 0x20 || byte == 0x7F) {
             shown += "\\x";
@@ -68,11 +71,31 @@ void ImageFail(const std::string& name, const std::string& reason) {
             shown += c;
         }
     }
-    throw HostError(name + ": " + shown);
+    return shown;
+}
+
+}  // namespace
+
+void ImageFail(const std::string& name, const std::string& reason) {
+    throw HostError(name + ": " + Shown(reason));
 }
 
 void ImageNotice(const std::string& name, const std::string& note) {
-    std::fprintf(stderr, "ormel-host: %s: %s\n", name.c_str(), note.c_str());
+    std::fprintf(stderr, "ormel-host: %s: %s\n", name.c_str(), Shown(note).c_str());
+}
+
+bool IsCarriedKeyword(std::string_view keyword) {
+    if (keyword.empty() || keyword.size() > 79 || keyword.front() == ' ' || keyword.back() == ' ') return false;
+    for (size_t i = 0; i < keyword.size(); ++i) {
+        const auto byte = uint8_t(keyword[i]);
+        if (byte < 0x20 || (byte > 0x7E && byte < 0xA1)) return false;
+        if (byte == ' ' && keyword[i + 1] == ' ') return false;
+    }
+    return true;
+}
+
+std::string DamagedKeywordNote(std::string_view keyword) {
+    return "its text \"" + std::string(keyword) + "\" has a damaged keyword and was not carried";
 }
 
 void CheckJpegSides(const Image& image) {

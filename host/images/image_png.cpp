@@ -68,15 +68,56 @@ bool ReadPngRows(png_structp png, png_infop end, png_bytepp rows, png_uint_32 he
     return true;
 }
 
-void KeepChunks(png_structp png, png_infop info, ImageExtras& extras) {
-    png_charp name = nullptr;
+// Whether libpng writes the profile: it reads some that it refuses to
+// write, such as the known incorrect sRGB profiles.
+bool SetsProfile(png_structp png, png_infop info, const ImageExtras* extras) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_IHDR(png, info, 1, 1, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+                 PNG_FILTER_TYPE_BASE);
+    png_set_iCCP(png, info, extras->iccName.c_str(), PNG_COMPRESSION_TYPE_BASE, extras->iccProfile.data(),
+                 png_uint_32(extras->iccProfile.size()));
+    return true;
+}
+
+struct PngWriting {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~PngWriting() { png_destroy_write_struct(&png, &info); }
+};
+
+bool WritesProfile(const ImageExtras& extras) {
+    PngFailure failure{};
+    PngWriting writing;
+    writing.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
+    if (!writing.png) throw std::bad_alloc();
+    writing.info = png_create_info_struct(writing.png);
+    if (!writing.info) throw std::bad_alloc();
+    return SetsProfile(writing.png, writing.info, &extras);
+}
+
+// Outputs are RGB: a profile for grey pixels has no place in them.
+bool IsRgbProfile(const std::vector<uint8_t>& profile) {
+    return profile.size() >= 20 && std::memcmp(&profile[16], "RGB ", 4) == 0;
+}
+
+// The profile kept, unless libpng would refuse it in an output: then left
+// out with a note.
+void KeepProfile(png_structp png, png_infop info, ImageExtras& extras, const std::string& name) {
+    png_charp profileName = nullptr;
     int compression = 0;
     png_bytep profile = nullptr;
     png_uint_32 length = 0;
-    if (png_get_iCCP(png, info, &name, &compression, &profile, &length)) {
-        extras.iccName = name;
-        extras.iccProfile.assign(profile, profile + length);
-    }
+    if (!png_get_iCCP(png, info, &profileName, &compression, &profile, &length)) return;
+    extras.iccName = profileName;
+    extras.iccProfile.assign(profile, profile + length);
+    if (!IsRgbProfile(extras.iccProfile) || WritesProfile(extras)) return;
+    extras.iccName.clear();
+    extras.iccProfile.clear();
+    ImageNotice(name, kDamagedProfile);
+}
+
+void KeepChunks(png_structp png, png_infop info, ImageExtras& extras, const std::string& name) {
+    KeepProfile(png, info, extras, name);
     png_uint_32 x = 0, y = 0;
     int unit = 0;
     if (png_get_pHYs(png, info, &x, &y, &unit)) extras.resolution = ImageResolution{uint8_t(unit), x, y};
@@ -84,6 +125,10 @@ void KeepChunks(png_structp png, png_infop info, ImageExtras& extras) {
     const int count = png_get_text(png, info, &texts, nullptr);
     for (int i = 0; i < count; ++i) {
         const png_text& text = texts[i];
+        if (!IsCarriedKeyword(text.key)) {
+            ImageNotice(name, DamagedKeywordNote(text.key));
+            continue;
+        }
         ImageText kept{text.compression, text.key, std::string(text.text ? text.text : "",
                        text.compression > 0 ? text.itxt_length : text.text_length), "", ""};
         if (text.lang) kept.language = text.lang;
@@ -175,25 +220,17 @@ Image ReadPng(const ImageSource& source) {
         ImageFail(source.name, std::string("cannot decode the PNG (") + failure.message + ")");
     if (header.alpha && bgraRows > 1)
         for (size_t y = 0; y < rows.size(); ++y) SplitAlpha(image, rows[y], y);
-    KeepChunks(reading.png, reading.info, image.extras);
-    KeepChunks(reading.png, reading.end, image.extras);
+    KeepChunks(reading.png, reading.info, image.extras, source.name);
+    KeepChunks(reading.png, reading.end, image.extras, source.name);
     return image;
 }
 
 namespace {
 
-struct PngWriting {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    ~PngWriting() { png_destroy_write_struct(&png, &info); }
-};
-
 // The chunks kept from a PNG input, set on the output's info.
 void SetChunks(png_structp png, png_infop info, const ImageExtras& extras, std::vector<png_text>& texts) {
     if (extras.from != ImageFormat::Png) return;
-    // Outputs are RGB: libpng refuses to write a profile for grey pixels.
-    const bool rgbProfile = extras.iccProfile.size() >= 20 && std::memcmp(&extras.iccProfile[16], "RGB ", 4) == 0;
-    if (rgbProfile)
+    if (IsRgbProfile(extras.iccProfile))
         png_set_iCCP(png, info, extras.iccName.c_str(), PNG_COMPRESSION_TYPE_BASE,
                      extras.iccProfile.data(), png_uint_32(extras.iccProfile.size()));
     if (extras.resolution)

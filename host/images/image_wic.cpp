@@ -155,20 +155,29 @@ void CopyRows(const Decoded& decoded, Image& image, const Reading& reading) {
     }
 }
 
-// Whether the decoder found an ICC profile for RGB pixels: the one kind an
-// output of ours (always RGB) may carry, and libpng drops a profile that
-// does not fit.
-bool HasRgbProfile(const Decoded& decoded) {
+// The ICC profile the decoder found, or none.
+std::vector<uint8_t> DecodedProfile(const Decoded& decoded) {
     UINT count = 0;
-    if (FAILED(decoded.frame.object->GetColorContexts(0, nullptr, &count)) || count != 1) return false;
+    if (FAILED(decoded.frame.object->GetColorContexts(0, nullptr, &count)) || count != 1) return {};
     Held<IWICColorContext> context;
-    if (FAILED(Factory()->CreateColorContext(&context.object))) return false;
-    if (FAILED(decoded.frame.object->GetColorContexts(1, &context.object, &count))) return false;
+    if (FAILED(Factory()->CreateColorContext(&context.object))) return {};
+    if (FAILED(decoded.frame.object->GetColorContexts(1, &context.object, &count))) return {};
     UINT size = 0;
-    if (FAILED(context.object->GetProfileBytes(0, nullptr, &size)) || size < 20) return false;
-    std::vector<BYTE> profile(size);
-    if (FAILED(context.object->GetProfileBytes(size, profile.data(), &size))) return false;
-    return std::memcmp(&profile[16], "RGB ", 4) == 0;
+    if (FAILED(context.object->GetProfileBytes(0, nullptr, &size))) return {};
+    std::vector<uint8_t> profile(size);
+    if (FAILED(context.object->GetProfileBytes(size, profile.data(), &size))) return {};
+    return profile;
+}
+
+// Whether the PNG's profile goes out: it must be one for RGB pixels, the one
+// kind an output of ours (always RGB) may carry, as libpng drops one that
+// does not fit, and one that libpng writes.
+bool CarriesProfile(const Decoded& decoded, const std::string& name) {
+    const std::vector<uint8_t> profile = DecodedProfile(decoded);
+    if (profile.size() < 20 || std::memcmp(&profile[16], "RGB ", 4) != 0) return false;
+    if (!IsKnownIncorrectProfile(profile)) return true;
+    ImageNotice(name, kDamagedProfile);
+    return false;
 }
 
 // What an encoding fails with; the caller names the file.
@@ -275,8 +284,9 @@ Image ReadPng(const ImageSource& source) {
     Decode(bytes, GUID_ContainerFormatPng, reading, decoded);
     if (outline.bitDepth == 16) ImageNotice(source.name, kReducedSamples);
     CopyRows(decoded, image, reading);
-    if (!HasRgbProfile(decoded))
+    if (!CarriesProfile(decoded, source.name))
         std::erase_if(outline.carried, [](const std::string& chunk) { return chunk.compare(4, 4, "iCCP") == 0; });
+    for (const std::string& note : outline.notes) ImageNotice(source.name, note);
     image.extras.pngChunks = std::move(outline.carried);
     return image;
 }
