@@ -28,7 +28,7 @@ const CommandUsage kCommands[] = {
     {"info", "ormel-host info PLUGIN"},
     {"list", "ormel-host list [DIR]"},
     {"run", "ormel-host run PLUGIN IN OUT [--settings-dir DIR] [--set FIELD=VALUE]... "
-            "[--format png|jpg|bmp|ppm] [--max-pixels N] [--trace FILE] [--fail-alloc] [--escape-after N]"},
+            "[--format png|jpg|bmp|ppm] [--quality N] [--max-pixels N] [--trace FILE] [--fail-alloc] [--escape-after N]"},
     {"run", "ormel-host run PLUGIN IN... --out-dir DIR [--format png|jpg|bmp|ppm] [the options above]"},
     {"options", "ormel-host options PLUGIN [--settings-dir DIR] [--script FILE]"},
     {"settings", "ormel-host settings PLUGIN [--settings-dir DIR] [FIELD=VALUE]..."},
@@ -61,7 +61,8 @@ int64_t PositiveNumber(const std::string& text, const std::string& option, int64
     errno = 0;
     const long long value = std::strtoll(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || errno || value < 1 || value > most)
-        throw UsageError(option + " needs a whole number of at least 1, not \"" + text + "\"");
+        throw UsageError(option + " needs a whole number from 1 to " + std::to_string(most) + ", not \"" + text +
+                         "\"");
     return value;
 }
 
@@ -109,7 +110,7 @@ std::vector<std::string> ValuesOf(const CommandWords& split, const std::string& 
 RunArguments ParseRun(const std::vector<std::string>& words) {
     const CommandWords split = SplitWords(
         words, {"--settings-dir", "--set", "--out-dir", "--format", "--trace", "--escape-after",
-                "--max-pixels"},
+                "--max-pixels", "--quality"},
         {"--fail-alloc"});
     RunArguments arguments;
     arguments.outDir = ValueOf(split, "--out-dir");
@@ -131,6 +132,7 @@ RunArguments ParseRun(const std::vector<std::string>& words) {
         arguments.escapeAfter = int(PositiveNumber(*escapeAfter, "--escape-after", 0x7FFFFFFF));
     if (const auto maxPixels = ValueOf(split, "--max-pixels"))
         arguments.maxPixels = PositiveNumber(*maxPixels, "--max-pixels", INT64_C(1) << 40);
+    if (const auto quality = ValueOf(split, "--quality")) arguments.jpegQuality = int(PositiveNumber(*quality, "--quality", 100));
     const bool standardStreams = arguments.inputs[0] == "-" || arguments.output == "-";
     if (standardStreams && !arguments.format)
         throw UsageError("\"-\" for standard input or output needs --format");

@@ -34,6 +34,8 @@ struct RunArguments {
     std::optional<int> escapeAfter;
     // Larger inputs are refused before their pixels are allocated.
     int64_t maxPixels = kDefaultMaxPixels;
+    // The quality of JPEG outputs, when given.
+    std::optional<int> jpegQuality;
 };
 
 int RunCommand(const RunArguments& arguments);

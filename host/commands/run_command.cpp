@@ -178,12 +178,12 @@ Image ReadInput(const std::string& input, const std::optional<ImageFormat>& form
 }
 
 void WriteOutput(const Image& image, const std::string& output,
-                 const std::optional<ImageFormat>& format, const ImageProgress& progress) {
+                 const std::optional<ImageFormat>& format, const ImageWriteOptions& options) {
     if (output != "-") {
-        WriteImage(image, output, progress);
+        WriteImage(image, output, options);
         return;
     }
-    WriteImageTo(stdout, image, *format, "standard output", progress);
+    WriteImageTo(stdout, image, *format, "standard output", options);
 }
 
 // Each input with its output: OUT, or the input's name inside the output
@@ -217,8 +217,10 @@ int RunCommand(const RunArguments& arguments) {
         arguments.format ? std::optional(ImageFormatNamed(*arguments.format)) : std::nullopt;
     const auto files = RunFiles(arguments, format);
     // An output of an unknown type is refused before any filter runs.
+    bool jpegOutput = false;
     for (const auto& [input, output] : files)
-        if (output != "-") ImageFormatOf(output);
+        jpegOutput |= (output == "-" ? *format : ImageFormatOf(output)) == ImageFormat::Jpeg;
+    if (arguments.jpegQuality && !jpegOutput) throw HostError("--quality: no output of this run is a JPEG file");
     RunSettings settings;
     PrepareRunSettings(settings, arguments, plugin);
     if (arguments.outDir) std::filesystem::create_directories(*arguments.outDir);
@@ -247,7 +249,8 @@ int RunCommand(const RunArguments& arguments) {
                          plugin.path.string().c_str(), input.c_str(), int(result));
             return 3;
         }
-        WriteOutput(image, output, format, FileProgress(run, "write"));
+        WriteOutput(image, output, format,
+                    {arguments.jpegQuality.value_or(kDefaultJpegQuality), FileProgress(run, "write")});
     }
     CloseTrace(trace, arguments.traceFile.value_or(""));
     return 0;

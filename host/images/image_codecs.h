@@ -68,4 +68,5 @@ Image ReadPng(const ImageSource& source);
 void WritePng(std::FILE* file, const Image& image, const ImageProgress& progress);
 
 Image ReadJpeg(const ImageSource& source);
-void WriteJpeg(std::FILE* file, const Image& image, const ImageProgress& progress);
+// `quality` 1 to 100.
+void WriteJpeg(std::FILE* file, const Image& image, int quality, const ImageProgress& progress);

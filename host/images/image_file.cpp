@@ -163,14 +163,14 @@ Image ReadImage(const fs::path& path, const ImageReadOptions& options) {
 }
 
 void WriteImageTo(std::FILE* file, const Image& image, ImageFormat format, const std::string& name,
-                  const ImageProgress& progress) {
+                  const ImageWriteOptions& options) {
     errno = 0;
     try {
         switch (format) {
-            case ImageFormat::Png: WritePng(file, image, progress); break;
-            case ImageFormat::Jpeg: WriteJpeg(file, image, progress); break;
-            case ImageFormat::Bmp: WriteBmp(file, image, progress); break;
-            case ImageFormat::Ppm: WritePpm(file, image, progress); break;
+            case ImageFormat::Png: WritePng(file, image, options.progress); break;
+            case ImageFormat::Jpeg: WriteJpeg(file, image, options.jpegQuality, options.progress); break;
+            case ImageFormat::Bmp: WriteBmp(file, image, options.progress); break;
+            case ImageFormat::Ppm: WritePpm(file, image, options.progress); break;
         }
     } catch (const std::bad_alloc&) {
         throw ImageTooLarge(image.width, image.height);
@@ -182,9 +182,9 @@ void WriteImageTo(std::FILE* file, const Image& image, ImageFormat format, const
                         (errno ? " (" + std::string(std::strerror(errno)) + ")" : std::string()));
 }
 
-void WriteImage(const Image& image, const fs::path& path, const ImageProgress& progress) {
+void WriteImage(const Image& image, const fs::path& path, const ImageWriteOptions& options) {
     const ImageFormat format = ImageFormatOf(path);
     WriteThroughNewFile(path, "cannot write", [&](std::FILE* file) {
-        WriteImageTo(file, image, format, path.string(), progress);
+        WriteImageTo(file, image, format, path.string(), options);
     });
 }

@@ -22,10 +22,6 @@
 
 namespace {
 
-// The quality of every JPEG written, as the native build writes them; Wine's
-// codec takes no quality and keeps its own 75.
-constexpr float kJpegQuality = 0.92f;
-
 // A COM object released when it goes out of scope.
 template <typename T>
 struct Held {
@@ -90,9 +86,11 @@ struct Reading {
 // What a reading fails with.
 void CheckDecoding(HRESULT result, const Reading& reading) {
     if (result == E_OUTOFMEMORY) throw ImageTooLarge(reading.image.width, reading.image.height);
+    // The codec's plain failure on a file whose header was read: what a
+    // file cut short gets under Wine.
+    const std::string reason = result == E_FAIL ? "damaged or cut-short image data" : FailureReason(result);
     if (FAILED(result))
-        ImageFail(reading.source.name,
-                  std::string("cannot decode the ") + reading.kind + " (" + FailureReason(result) + ")");
+        ImageFail(reading.source.name, std::string("cannot decode the ") + reading.kind + " (" + reason + ")");
 }
 
 struct Decoded {
@@ -193,6 +191,9 @@ struct Encoding {
     bool keepsAlpha;
     // Dots per inch to state, or none.
     std::optional<std::pair<double, double>> density;
+    // A JPEG's, 1 to 100. Wine's codec takes the option and keeps its own
+    // 75, as it ignores every option of the JPEG encoder.
+    int quality;
 };
 
 // The image encoded into memory by the container's codec, handed to
@@ -215,7 +216,7 @@ void Encode(const Image& image, const Encoding& encoding, const ImageProgress& p
         quality.pstrName = const_cast<LPOLESTR>(L"ImageQuality");
         VARIANT value{};
         value.vt = VT_R4;
-        value.fltVal = kJpegQuality;
+        value.fltVal = float(encoding.quality) / 100;
         check(options.object->Write(1, &quality, &value));
     }
     check(frame.object->Initialize(options.object));
@@ -310,16 +311,16 @@ Image ReadJpeg(const ImageSource& source) {
 void WritePng(std::FILE* file, const Image& image, const ImageProgress& progress) {
     const std::vector<std::string> none;
     const std::vector<std::string>& chunks = image.extras.from == ImageFormat::Png ? image.extras.pngChunks : none;
-    Encode(image, {GUID_ContainerFormatPng, "PNG", true, std::nullopt}, progress, [&](std::span<const uint8_t> png) {
+    Encode(image, {GUID_ContainerFormatPng, "PNG", true, std::nullopt, 0}, progress, [&](std::span<const uint8_t> png) {
         WriteWithBlocks(file, png, chunks.empty() ? png.size() : PngChunksAt(png), chunks);
     });
 }
 
-void WriteJpeg(std::FILE* file, const Image& image, const ImageProgress& progress) {
+void WriteJpeg(std::FILE* file, const Image& image, int quality, const ImageProgress& progress) {
     CheckJpegSides(image);
     const ImageExtras& extras = image.extras;
     const bool carried = extras.from == ImageFormat::Jpeg;
-    Encoding encoding{GUID_ContainerFormatJpeg, "JPEG", false, std::nullopt};
+    Encoding encoding{GUID_ContainerFormatJpeg, "JPEG", false, std::nullopt, quality};
     if (carried && extras.resolution) {
         // The codec states dots per inch; a density per centimetre becomes
         // the nearest one per inch.
