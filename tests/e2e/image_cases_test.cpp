@@ -99,6 +99,25 @@ std::string JpegHeader(uint16_t width, uint16_t height, int components) {
            "\xFF\xD9";
 }
 
+// A JPEG of a picture with detail in every block, as the native host
+// writes it.
+std::string EncodedJpeg() {
+    Image image{64, 48, {}, {}, {}};
+    uint32_t seed = 7;
+    for (int i = 0; i < 64 * 48 * 3; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        image.pixels.push_back(uint8_t(i / 3 % 64 * 3 + (seed >> 28)));
+    }
+    char* bytes = nullptr;
+    size_t length = 0;
+    std::FILE* out = open_memstream(&bytes, &length);
+    WriteImageTo(out, image, ImageFormat::Jpeg, "fixture");
+    std::fclose(out);
+    std::string jpeg(bytes, length);
+    std::free(bytes);
+    return jpeg;
+}
+
 struct RefusedCase {
     const char* name;
     std::string bytes;
@@ -110,6 +129,16 @@ std::vector<RefusedCase> RefusedCases() {
     // A deflate stream whose first block has the reserved type 3.
     const std::string reservedBlock = std::string("\x78\x01\x07\xFF\xFF\xFF", 6);
     const std::string rgbRow(6, '\x40');
+    const std::string jpeg = EncodedJpeg();
+    const Picture noise = MakePicture(16, 16, 3);
+    std::vector<std::string> noiseRows;
+    std::string raw;
+    for (size_t y = 0; y < 16; ++y) {
+        noiseRows.emplace_back(noise.bytes.begin() + y * 48, noise.bytes.begin() + (y + 1) * 48);
+        raw += '\0' + noiseRows.back();
+    }
+    const std::string png = Png(16, noiseRows, 8, 2);
+    const std::string stream = Deflated(raw);
     return {
         {"reserved_block.png",
          kPngSignature + PngHeader(2, 2, 8, 2, 0) + PngChunk("IDAT", reservedBlock) + PngChunk("IEND", ""),
@@ -138,6 +167,15 @@ std::vector<RefusedCase> RefusedCases() {
         {"cmyk.jpg", JpegHeader(8, 8, 4), "a CMYK JPEG (only grey and colour ones are read)"},
         {"huge.jpg", JpegHeader(60000, 60000, 3), "pixels exceed the budget"},
         {"no_frame.jpg", "\xFF\xD8\xFF\xD9", "cannot decode the JPEG"},
+        // Cut short: in the scan data, and by its end marker alone.
+        {"cut.jpg", jpeg.substr(0, jpeg.size() / 2), "cannot decode the JPEG"},
+        {"no_end.jpg", jpeg.substr(0, jpeg.size() - 2), "cannot decode the JPEG"},
+        {"cut.png", png.substr(0, png.size() / 2), "cannot decode the PNG"},
+        // The IDAT chunk whole, its compressed rows ending early.
+        {"short_idat.png",
+         kPngSignature + PngHeader(16, 16, 8, 2, 0) + PngChunk("IDAT", stream.substr(0, stream.size() / 2)) +
+             PngChunk("IEND", ""),
+         "cannot decode the PNG"},
         {"folder.png", "", "is a folder, not an image"},
     };
 }
