@@ -459,3 +459,115 @@ TEST_F(ImageExtrasTest, AFolderGivenAsTheScriptIsNamedInOneLine) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Inflated(const std::string& compressed) {
+    std::string out(1 << 20, '\0');
+    uLongf size = uLongf(out.size());
+    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(compressed.data()),
+                   uLong(compressed.size())) != Z_OK)
+        return "";
+    out.resize(size);
+    return out;
+}
+
+// The profile of a demo photo: one that libpng reads and refuses to write,
+// as a known incorrect sRGB profile.
+std::string PhotoProfile() {
+    const std::string png = ReadFile(fs::path(ORMEL_PHOTOS) / "astronaut.png");
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const auto byte = [&](size_t i) { return uint32_t(uint8_t(png[at + i])); };
+        const uint32_t length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+        if (png.compare(at + 4, 4, "iCCP") == 0) {
+            const std::string data = png.substr(at + 8, length);
+            return Inflated(data.substr(data.find('\0') + 2));
+        }
+        at += 12 + size_t(length);
+    }
+    return "";
+}
+
+// The photo's profile, and the same with the relative intent, which libpng
+// knows too; texts whose keywords libpng would repair or refuse. Each is
+// left out with a line of its own; the pixels and the other text go out.
+TEST_F(ImageCasesTest, AProfileOrTextThatCannotBeCarriedIsLeftOutWithANote) {
+    std::string profile = PhotoProfile();
+    ASSERT_EQ(profile.size(), 3144u) << "the demo photos come with scripts/ormel setup";
+    fs::create_directory(work / "settings");
+    for (const char intent : {'\0', '\1'}) {
+        SCOPED_TRACE(int(intent));
+        profile[67] = intent;
+        const std::string chunks = PngChunk("iCCP", std::string("sRGB\0\0", 6) + Deflated(profile)) +
+                                   PngChunk("tEXt", std::string(" Title\0Fields", 13)) +
+                                   PngChunk("tEXt", std::string("\0none", 5)) +
+                                   PngChunk("tEXt", std::string("Author\0Me", 9));
+        WriteFile(work / "in.png", Png(2, {std::string(6, '\x40'), std::string(6, '\x90')}, 8, 2, chunks));
+        std::optional<std::vector<uint8_t>> firstPixels;
+        for (const auto& host : hosts) {
+            SCOPED_TRACE(host.back());
+            const HostResult run = Run(host, {"run", "ORMEL_04", "in.png", "out.png", "--settings-dir", "settings/"});
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.err,
+                      "ormel-host: in.png: its colour profile is damaged and was not carried\n"
+                      "ormel-host: in.png: its text \" Title\" has a damaged keyword and was not carried\n"
+                      "ormel-host: in.png: its text \"\" has a damaged keyword and was not carried\n");
+            const Image out = ReadImage(work / "out.png");
+            EXPECT_TRUE(out.extras.iccProfile.empty());
+            ASSERT_EQ(out.extras.texts.size(), 1u);
+            EXPECT_EQ(out.extras.texts[0].key, "Author");
+            EXPECT_EQ(out.extras.texts[0].text, "Me");
+            ASSERT_EQ(out.pixels.size(), 12u);
+            if (!firstPixels) firstPixels = out.pixels;
+            EXPECT_EQ(out.pixels, *firstPixels);
+        }
+    }
+}
+
+// --quality: refused outside 1..100, and where no output of the run is a
+// JPEG; taken for a batch with one JPEG output among others. The native
+// host's files grow with it and its default is 92. (Wine's codec keeps
+// its own quality whatever it is asked.)
+TEST_F(ImageCasesTest, QualitySetsTheJpegOutputsAlone) {
+    SavePicture(MakePicture(64, 64, 3), work / "in.ppm");
+    WriteImage(Image{1, 1, {10, 20, 30}, {}, {}}, work / "small.jpg");
+    fs::create_directory(work / "settings");
+    const std::vector<std::string> run = {"run", "ORMEL_04", "in.ppm", "--settings-dir", "settings/"};
+    const auto with = [&](std::vector<std::string> words) {
+        words.insert(words.begin(), run.begin(), run.end());
+        return words;
+    };
+    for (const auto& host : hosts) {
+        SCOPED_TRACE(host.back());
+        for (const char* bad : {"0", "101", "-5", "high", "92.5"}) {
+            SCOPED_TRACE(bad);
+            const HostResult refused = Run(host, with({"out.jpg", "--quality", bad}));
+            EXPECT_EQ(refused.status, 2);
+            ExpectOneErrorLine(refused.err);
+            EXPECT_NE(refused.err.find("--quality needs a whole number from 1 to 100"), std::string::npos);
+        }
+        const HostResult png = Run(host, with({"out.png", "--quality", "80"}));
+        EXPECT_EQ(png.status, 2);
+        EXPECT_EQ(png.err, "ormel-host: --quality: no output of this run is a JPEG file\n");
+        EXPECT_EQ(FilesIn(work), (std::set<std::string>{"in.ppm", "small.jpg", "settings"}));
+
+        const HostResult batch = Run(host, {"run", "ORMEL_04", "in.ppm", "small.jpg", "--out-dir", "batch",
+                                            "--quality", "50", "--settings-dir", "settings/"});
+        EXPECT_EQ(batch.status, 0) << batch.err;
+        EXPECT_EQ(FilesIn(work / "batch"), (std::set<std::string>{"in.ppm", "small.jpg"}));
+        fs::remove_all(work / "batch");
+    }
+    const std::vector<std::string>& native = hosts[0];
+    std::vector<uintmax_t> sizes;
+    for (const char* quality : {"10", "50", "90", "100"}) {
+        ASSERT_EQ(Run(native, with({"out.jpg", "--quality", quality})).status, 0);
+        sizes.push_back(fs::file_size(work / "out.jpg"));
+    }
+    for (size_t i = 1; i < sizes.size(); ++i) EXPECT_LT(sizes[i - 1], sizes[i]) << i;
+    ASSERT_EQ(Run(native, with({"q92.jpg", "--quality", "92"})).status, 0);
+    ASSERT_EQ(Run(native, with({"default.jpg"})).status, 0);
+    EXPECT_EQ(ReadFile(work / "default.jpg"), ReadFile(work / "q92.jpg"));
+    EXPECT_NE(ReadFile(work / "default.jpg"), ReadFile(work / "out.jpg"));
+}
+
+}  // namespace
