@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -568,6 +569,91 @@ TEST_F(ImageCasesTest, QualitySetsTheJpegOutputsAlone) {
     ASSERT_EQ(Run(native, with({"default.jpg"})).status, 0);
     EXPECT_EQ(ReadFile(work / "default.jpg"), ReadFile(work / "q92.jpg"));
     EXPECT_NE(ReadFile(work / "default.jpg"), ReadFile(work / "out.jpg"));
+}
+
+}  // namespace
+
+namespace {
+
+// The demo's photos as a user brings them, in every format the host reads,
+// through every plug-in at its defaults: a batch of all of them succeeds on
+// each host with the same notes, and with ORMEL_WINE_HOST set the Windows
+// host writes the same BMP and PPM bytes and the same PNG pixels and texts
+// as the native one, and JPEGs of the same picture (the codecs encode each
+// in their own way, both at Wine's quality).
+using DemoPhotosTest = ImageCasesTest;
+
+// The mean difference per sample of two decodings, in the row where they
+// differ most: a band of lost or shifted rows stands out.
+double WorstRowDifference(const Image& a, const Image& b) {
+    const size_t rowBytes = size_t(a.width) * 3;
+    double worst = 0;
+    for (size_t y = 0; y < size_t(a.height); ++y) {
+        uint64_t sum = 0;
+        for (size_t i = y * rowBytes; i < (y + 1) * rowBytes; ++i) sum += uint64_t(std::abs(a.pixels[i] - b.pixels[i]));
+        worst = std::max(worst, double(sum) / double(rowBytes));
+    }
+    return worst;
+}
+
+TEST_F(DemoPhotosTest, EveryPluginTakesEveryFormatAlikeOnBothHosts) {
+    const fs::path photos = ORMEL_PHOTOS;
+    fs::create_directories(work / "in");
+    fs::create_directory(work / "settings");
+    std::vector<std::string> inputs;
+    std::string notes;
+    for (const char* photo : {"astronaut", "chelsea", "coffee"}) {
+        const fs::path source = photos / (photo + std::string(".png"));
+        ASSERT_TRUE(fs::exists(source)) << "the demo photos come with scripts/ormel setup";
+        const Image image = ReadImage(source);
+        for (const char* extension : {".png", ".jpg", ".bmp", ".ppm"}) {
+            const std::string name = photo + std::string(extension);
+            inputs.push_back(name);
+            if (name.ends_with(".png")) fs::copy_file(source, work / "in" / name);
+            else WriteImage(image, work / "in" / name);
+        }
+        // Two of them carry a profile that libpng refuses to write.
+        if (std::string(photo) != "coffee")
+            notes += "ormel-host: in/" + std::string(photo) + ".png: its colour profile is damaged and was not carried\n";
+    }
+    for (int number = 1; number <= 10; ++number) {
+        char plugin[16];
+        std::snprintf(plugin, sizeof plugin, "ORMEL_%02d", number);
+        SCOPED_TRACE(plugin);
+        std::vector<fs::path> folders;
+        for (const auto& host : hosts) {
+            SCOPED_TRACE(host.back());
+            const fs::path folder = fs::path(host.size() == 1 ? "native" : "wine") / plugin;
+            std::vector<std::string> words = {"run", plugin};
+            for (const std::string& input : inputs) words.push_back("in/" + input);
+            words.insert(words.end(), {"--out-dir", folder.string(), "--settings-dir", "settings/", "--quality", "75"});
+            const HostResult run = Run(host, words);
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.err, notes);
+            folders.push_back(work / folder);
+        }
+        for (const std::string& input : inputs) {
+            SCOPED_TRACE(input);
+            const Image native = ReadImage(folders[0] / input);
+            ASSERT_FALSE(native.pixels.empty());
+            for (const fs::path& folder : std::span(folders).subspan(1)) {
+                if (input.ends_with(".bmp") || input.ends_with(".ppm")) {
+                    EXPECT_EQ(ReadFile(folder / input), ReadFile(folders[0] / input));
+                    continue;
+                }
+                const Image other = ReadImage(folder / input);
+                ASSERT_EQ(other.pixels.size(), native.pixels.size());
+                if (input.ends_with(".jpg")) {
+                    // Under 6 here, Posterize's hard edges the most; a row of
+                    // lost or swapped samples is tens of levels off.
+                    EXPECT_LT(WorstRowDifference(other, native), 10.0);
+                } else {
+                    EXPECT_EQ(other.pixels, native.pixels);
+                    ExpectSameExtras(other.extras, native.extras);
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
