@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,6 +28,23 @@ void OnPngError(png_structp png, png_const_charp message) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
+// The largest block libpng may allocate while it reads chunks: it allocates
+// the length that a chunk declares (2 GB from a file of 3 KB) before it
+// reads a byte of it. A chunk refused so is skipped, or the file refused.
+constexpr png_alloc_size_t kLargestChunk = png_alloc_size_t(64) << 20;
+
+struct PngMemory {
+    // Off while the rows, whose buffers the checked header sizes, are read.
+    bool readingChunks = true;
+};
+
+png_voidp OnPngAllocate(png_structp png, png_alloc_size_t size) {
+    const auto* memory = static_cast<const PngMemory*>(png_get_mem_ptr(png));
+    return memory->readingChunks && size > kLargestChunk ? nullptr : std::malloc(size);
+}
+
+void OnPngFree(png_structp, png_voidp block) { std::free(block); }
+
 // What the reading learns from the header.
 struct PngHeader {
     png_uint_32 width, height;
@@ -45,6 +63,14 @@ bool ReadPngHeader(png_structp png, png_infop info, std::FILE* file, PngHeader* 
     header->bitDepth = png_get_bit_depth(png, info);
     header->colourType = png_get_color_type(png, info);
     header->alpha = (header->colourType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
+    return true;
+}
+
+// The rows decoded to blue, green, red (and alpha), the whole image a pass;
+// libpng sizes its row buffers here, so only once the budget has passed the
+// header.
+bool StartPngRows(png_structp png, png_infop info, PngHeader* header) {
+    if (setjmp(png_jmpbuf(png))) return false;
     png_set_expand(png);
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
@@ -55,15 +81,16 @@ bool ReadPngHeader(png_structp png, png_infop info, std::FILE* file, PngHeader* 
 }
 
 // Rows of the decoded form (3 or 4 bytes a pixel) into `rows`, a whole image
-// of pointers; the caller splits off alpha.
+// of pointers, then the chunks after them; the caller splits off alpha.
 bool ReadPngRows(png_structp png, png_infop end, png_bytepp rows, png_uint_32 height, int passes,
-                 void (*rowsDone)(void*, png_uint_32), void* context) {
+                 PngMemory* memory, void (*rowsDone)(void*, png_uint_32), void* context) {
     if (setjmp(png_jmpbuf(png))) return false;
     for (int pass = 0; pass < passes; ++pass)
         for (png_uint_32 y = 0; y < height; ++y) {
             png_read_row(png, rows[y], nullptr);
             if (pass == passes - 1) rowsDone(context, y + 1);
         }
+    memory->readingChunks = true;
     png_read_end(png, end);
     return true;
 }
@@ -187,8 +214,10 @@ Image ReadPng(const ImageSource& source) {
         std::memcmp(signature, kPngSignature, kPngSignatureLength) != 0)
         ImageFail(source.name, "not a PNG image");
     PngFailure failure{};
+    PngMemory memory;
     PngReading reading;
-    reading.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
+    reading.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning, &memory,
+                                           OnPngAllocate, OnPngFree);
     if (!reading.png) throw std::bad_alloc();
     reading.info = png_create_info_struct(reading.png);
     reading.end = png_create_info_struct(reading.png);
@@ -200,6 +229,9 @@ Image ReadPng(const ImageSource& source) {
         ImageFail(source.name, std::string("cannot decode the PNG (") + failure.message + ")");
     Image image;
     AllocateImage(image, header.width, header.height, header.alpha, source);
+    memory.readingChunks = false;
+    if (!StartPngRows(reading.png, reading.info, &header))
+        ImageFail(source.name, std::string("cannot decode the PNG (") + failure.message + ")");
     if (header.bitDepth == 16) ImageNotice(source.name, kReducedSamples);
 
     // Without alpha the rows decode in place; with it, into four bytes a
@@ -215,7 +247,7 @@ Image ReadPng(const ImageSource& source) {
 
     RowSplitting splitting{&image, header.alpha && bgraRows == 1 ? withAlpha.data() : nullptr,
                            {&source.options.progress, header.height}};
-    if (!ReadPngRows(reading.png, reading.end, rows.data(), header.height, header.passes, OnRowRead,
+    if (!ReadPngRows(reading.png, reading.end, rows.data(), header.height, header.passes, &memory, OnRowRead,
                      &splitting))
         ImageFail(source.name, std::string("cannot decode the PNG (") + failure.message + ")");
     if (header.alpha && bgraRows > 1)

@@ -4,6 +4,7 @@
 // take, read to the right pixels. With ORMEL_WINE_HOST set (its own ctest
 // entry), the Windows host under Wine gets the same files and must answer
 // alike and write the native host's bytes.
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -450,6 +451,19 @@ TEST_F(ImageExtrasTest, AnOutputThatIsALinkIsReplacedNotFollowed) {
     EXPECT_FALSE(fs::is_symlink(work / "out.ppm"));
     EXPECT_EQ(ReadFile(work / "victim.ppm"), "keep");
     EXPECT_EQ(FilesIn(work), (std::set<std::string>{"in.ppm", "out.ppm", "victim.ppm"}));
+}
+
+// A text chunk declaring 2 GB in a file of a few bytes: libpng would
+// allocate all of it before reading any.
+TEST_F(ImageExtrasTest, AChunkDeclaringGigabytesIsRefusedWithoutTakingThem) {
+    WriteFile(work / "in.png", kPngSignature + PngHeader(2, 1, 8, 2, 0) + Be32(0x7C000000) + "tEXtTitle" +
+                                   std::string(64, 'x'));
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_THROW(ReadImage(work / "in.png"), HostError);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes";
 }
 
 TEST_F(ImageExtrasTest, AFolderGivenAsTheScriptIsNamedInOneLine) {
