@@ -44,6 +44,11 @@ inline constexpr char kDamagedProfile[] = "its colour profile is damaged and was
 bool IsCarriedKeyword(std::string_view keyword);
 std::string DamagedKeywordNote(std::string_view keyword);
 
+// The PNG chunks carried to a PNG output: profile, resolution and texts.
+bool IsCarriedPngChunk(std::string_view type);
+// The note for a carried chunk whose CRC fails, which libpng drops.
+std::string DamagedChunkNote(std::string_view type);
+
 // The largest side of a JPEG (libjpeg's limit, held on Windows too).
 constexpr int32_t kJpegMaxSide = 65500;
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <initializer_list>
 #include <string_view>
 
 #include "host/images/image_codecs.h"
@@ -32,14 +31,11 @@ uint32_t Crc32(const uint8_t* data, size_t size) {
 
 bool IsLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-bool IsOneOf(const uint8_t* type, std::initializer_list<const char*> types) {
-    for (const char* one : types)
-        if (std::memcmp(type, one, 4) == 0) return true;
+bool IsTextChunk(const uint8_t* type) {
+    for (const char* text : {"tEXt", "zTXt", "iTXt"})
+        if (std::memcmp(type, text, 4) == 0) return true;
     return false;
 }
-
-bool IsCarriedChunk(const uint8_t* type) { return IsOneOf(type, {"iCCP", "pHYs", "tEXt", "zTXt", "iTXt"}); }
-bool IsTextChunk(const uint8_t* type) { return IsOneOf(type, {"tEXt", "zTXt", "iTXt"}); }
 
 // Calls `visit(type, data, length, whole)` for each chunk after the
 // signature until IEND, a chunk that runs past the end, or `visit` says
@@ -73,12 +69,17 @@ PngOutline OutlinePng(std::span<const uint8_t> bytes, const std::string& name) {
         if (!IsLetter(type[0]) || !IsLetter(type[1]) || !IsLetter(type[2]) || !IsLetter(type[3]))
             ImageFail(name, "cannot decode the PNG (" + std::string(type, type + 4) + ": invalid chunk type)");
         if (std::memcmp(type, "tRNS", 4) == 0) outline.alpha = true;
-        if (!IsCarriedChunk(type) || Crc32(type, 4 + size_t(length)) != Be32(data + length)) return true;
+        const std::string_view typeName(reinterpret_cast<const char*>(type), 4);
+        if (!IsCarriedPngChunk(typeName)) return true;
+        if (Crc32(type, 4 + size_t(length)) != Be32(data + length)) {
+            outline.damagedNotes.push_back(DamagedChunkNote(typeName));
+            return true;
+        }
         if (IsTextChunk(type)) {
             const auto* end = static_cast<const uint8_t*>(std::memchr(data, 0, length));
             const std::string_view keyword(reinterpret_cast<const char*>(data), size_t((end ? end : data + length) - data));
             if (!IsCarriedKeyword(keyword)) {
-                outline.notes.push_back(DamagedKeywordNote(keyword));
+                outline.keywordNotes.push_back(DamagedKeywordNote(keyword));
                 return true;
             }
         }

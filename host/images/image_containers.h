@@ -21,9 +21,10 @@ struct PngOutline {
     bool alpha = false;
     // iCCP, pHYs, tEXt, zTXt and iTXt chunks, whole, in file order; those
     // whose CRC fails are left out, as libpng drops them, and texts whose
-    // keyword is not carried, with a note.
+    // keyword is not carried, each with a note.
     std::vector<std::string> carried;
-    std::vector<std::string> notes;
+    std::vector<std::string> damagedNotes;
+    std::vector<std::string> keywordNotes;
 };
 
 // The header and carried chunks of a PNG whose signature was checked;

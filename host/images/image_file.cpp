@@ -94,6 +94,17 @@ bool IsCarriedKeyword(std::string_view keyword) {
     return true;
 }
 
+bool IsCarriedPngChunk(std::string_view type) {
+    for (const char* carried : {"iCCP", "pHYs", "tEXt", "zTXt", "iTXt"})
+        if (type == carried) return true;
+    return false;
+}
+
+std::string DamagedChunkNote(std::string_view type) {
+    if (type == "iCCP") return kDamagedProfile;
+    return "its " + std::string(type) + " chunk is damaged and was not carried";
+}
+
 std::string DamagedKeywordNote(std::string_view keyword) {
     return "its text \"" + std::string(keyword) + "\" has a damaged keyword and was not carried";
 }

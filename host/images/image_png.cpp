@@ -15,9 +15,12 @@
 
 namespace {
 
-// libpng's message of the failure, kept until the caller throws.
+// libpng's message of the failure, kept until the caller throws, and the
+// carried chunks it dropped for a failing CRC, in file order.
 struct PngFailure {
     char message[256];
+    char damaged[16][5];
+    int damagedCount;
 };
 
 void OnPngError(png_structp png, png_const_charp message) {
@@ -26,7 +29,14 @@ void OnPngError(png_structp png, png_const_charp message) {
     std::longjmp(png_jmpbuf(png), 1);
 }
 
-void OnPngWarning(png_structp, png_const_charp) {}
+// libpng drops an ancillary chunk whose CRC fails, warning "TYPE: CRC error".
+void OnPngWarning(png_structp png, png_const_charp message) {
+    auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
+    if (std::strlen(message) != 15 || std::strcmp(message + 4, ": CRC error") != 0 ||
+        !IsCarriedPngChunk(std::string_view(message, 4)) || failure->damagedCount == 16)
+        return;
+    std::snprintf(failure->damaged[failure->damagedCount++], 5, "%.4s", message);
+}
 
 // The largest block libpng may allocate while it reads chunks: it allocates
 // the length that a chunk declares (2 GB from a file of 3 KB) before it
@@ -252,6 +262,7 @@ Image ReadPng(const ImageSource& source) {
         ImageFail(source.name, std::string("cannot decode the PNG (") + failure.message + ")");
     if (header.alpha && bgraRows > 1)
         for (size_t y = 0; y < rows.size(); ++y) SplitAlpha(image, rows[y], y);
+    for (int i = 0; i < failure.damagedCount; ++i) ImageNotice(source.name, DamagedChunkNote(failure.damaged[i]));
     KeepChunks(reading.png, reading.info, image.extras, source.name);
     KeepChunks(reading.png, reading.end, image.extras, source.name);
     return image;

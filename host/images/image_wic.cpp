@@ -285,9 +285,12 @@ Image ReadPng(const ImageSource& source) {
     Decode(bytes, GUID_ContainerFormatPng, reading, decoded);
     if (outline.bitDepth == 16) ImageNotice(source.name, kReducedSamples);
     CopyRows(decoded, image, reading);
+    // The notes in the native build's order: chunks that libpng drops as it
+    // reads, then what its writer would refuse.
+    for (const std::string& note : outline.damagedNotes) ImageNotice(source.name, note);
     if (!CarriesProfile(decoded, source.name))
         std::erase_if(outline.carried, [](const std::string& chunk) { return chunk.compare(4, 4, "iCCP") == 0; });
-    for (const std::string& note : outline.notes) ImageNotice(source.name, note);
+    for (const std::string& note : outline.keywordNotes) ImageNotice(source.name, note);
     image.extras.pngChunks = std::move(outline.carried);
     return image;
 }

@@ -504,8 +504,9 @@ std::string PhotoProfile() {
 }
 
 // The photo's profile, and the same with the relative intent, which libpng
-// knows too; texts whose keywords libpng would repair or refuse. Each is
-// left out with a line of its own; the pixels and the other text go out.
+// knows too; texts whose keywords libpng would repair or refuse; chunks
+// whose CRC fails. Each is left out with a line of its own; the pixels and
+// the other text go out.
 TEST_F(ImageCasesTest, AProfileOrTextThatCannotBeCarriedIsLeftOutWithANote) {
     std::string profile = PhotoProfile();
     ASSERT_EQ(profile.size(), 3144u) << "the demo photos come with scripts/ormel setup";
@@ -513,7 +514,12 @@ TEST_F(ImageCasesTest, AProfileOrTextThatCannotBeCarriedIsLeftOutWithANote) {
     for (const char intent : {'\0', '\1'}) {
         SCOPED_TRACE(int(intent));
         profile[67] = intent;
+        std::string damagedResolution = PngChunk("pHYs", Be32(3780) + Be32(3780) + '\x01');
+        damagedResolution.back() ^= 1;
+        std::string damagedText = PngChunk("tEXt", std::string("Note\0lost", 9));
+        damagedText.back() ^= 1;
         const std::string chunks = PngChunk("iCCP", std::string("sRGB\0\0", 6) + Deflated(profile)) +
+                                   damagedResolution + damagedText +
                                    PngChunk("tEXt", std::string(" Title\0Fields", 13)) +
                                    PngChunk("tEXt", std::string("\0none", 5)) +
                                    PngChunk("tEXt", std::string("Author\0Me", 9));
@@ -524,11 +530,14 @@ TEST_F(ImageCasesTest, AProfileOrTextThatCannotBeCarriedIsLeftOutWithANote) {
             const HostResult run = Run(host, {"run", "ORMEL_04", "in.png", "out.png", "--settings-dir", "settings/"});
             EXPECT_EQ(run.status, 0);
             EXPECT_EQ(run.err,
+                      "ormel-host: in.png: its pHYs chunk is damaged and was not carried\n"
+                      "ormel-host: in.png: its tEXt chunk is damaged and was not carried\n"
                       "ormel-host: in.png: its colour profile is damaged and was not carried\n"
                       "ormel-host: in.png: its text \" Title\" has a damaged keyword and was not carried\n"
                       "ormel-host: in.png: its text \"\" has a damaged keyword and was not carried\n");
             const Image out = ReadImage(work / "out.png");
             EXPECT_TRUE(out.extras.iccProfile.empty());
+            EXPECT_FALSE(out.extras.resolution);
             ASSERT_EQ(out.extras.texts.size(), 1u);
             EXPECT_EQ(out.extras.texts[0].key, "Author");
             EXPECT_EQ(out.extras.texts[0].text, "Me");
