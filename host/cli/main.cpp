@@ -28,7 +28,8 @@ const CommandUsage kCommands[] = {
     {"info", "ormel-host info PLUGIN"},
     {"list", "ormel-host list [DIR]"},
     {"run", "ormel-host run PLUGIN IN OUT [--settings-dir DIR] [--set FIELD=VALUE]... "
-            "[--format png|jpg|bmp|ppm] [--quality N] [--max-pixels N] [--trace FILE] [--fail-alloc] [--escape-after N]"},
+            "[--format png|jpg|bmp|ppm] [--quality N] [--max-pixels N] [--trace FILE] [--fail-alloc] "
+            "[--escape-after N]"},
     {"run", "ormel-host run PLUGIN IN... --out-dir DIR [--format png|jpg|bmp|ppm] [the options above]"},
     {"options", "ormel-host options PLUGIN [--settings-dir DIR] [--script FILE]"},
     {"settings", "ormel-host settings PLUGIN [--settings-dir DIR] [FIELD=VALUE]..."},
@@ -132,7 +133,8 @@ RunArguments ParseRun(const std::vector<std::string>& words) {
         arguments.escapeAfter = int(PositiveNumber(*escapeAfter, "--escape-after", 0x7FFFFFFF));
     if (const auto maxPixels = ValueOf(split, "--max-pixels"))
         arguments.maxPixels = PositiveNumber(*maxPixels, "--max-pixels", INT64_C(1) << 40);
-    if (const auto quality = ValueOf(split, "--quality")) arguments.jpegQuality = int(PositiveNumber(*quality, "--quality", 100));
+    if (const auto quality = ValueOf(split, "--quality"))
+        arguments.jpegQuality = int(PositiveNumber(*quality, "--quality", 100));
     const bool standardStreams = arguments.inputs[0] == "-" || arguments.output == "-";
     if (standardStreams && !arguments.format)
         throw UsageError("\"-\" for standard input or output needs --format");

@@ -77,7 +77,8 @@ PngOutline OutlinePng(std::span<const uint8_t> bytes, const std::string& name) {
         }
         if (IsTextChunk(type)) {
             const auto* end = static_cast<const uint8_t*>(std::memchr(data, 0, length));
-            const std::string_view keyword(reinterpret_cast<const char*>(data), size_t((end ? end : data + length) - data));
+            const std::string_view keyword(reinterpret_cast<const char*>(data),
+                                           size_t((end ? end : data + length) - data));
             if (!IsCarriedKeyword(keyword)) {
                 outline.keywordNotes.push_back(DamagedKeywordNote(keyword));
                 return true;

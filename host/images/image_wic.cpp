@@ -86,11 +86,11 @@ struct Reading {
 // What a reading fails with.
 void CheckDecoding(HRESULT result, const Reading& reading) {
     if (result == E_OUTOFMEMORY) throw ImageTooLarge(reading.image.width, reading.image.height);
+    if (!FAILED(result)) return;
     // The codec's plain failure on a file whose header was read: what a
     // file cut short gets under Wine.
     const std::string reason = result == E_FAIL ? "damaged or cut-short image data" : FailureReason(result);
-    if (FAILED(result))
-        ImageFail(reading.source.name, std::string("cannot decode the ") + reading.kind + " (" + reason + ")");
+    ImageFail(reading.source.name, std::string("cannot decode the ") + reading.kind + " (" + reason + ")");
 }
 
 struct Decoded {

@@ -637,7 +637,8 @@ TEST_F(DemoPhotosTest, EveryPluginTakesEveryFormatAlikeOnBothHosts) {
         }
         // Two of them carry a profile that libpng refuses to write.
         if (std::string(photo) != "coffee")
-            notes += "ormel-host: in/" + std::string(photo) + ".png: its colour profile is damaged and was not carried\n";
+            notes += "ormel-host: in/" + std::string(photo) +
+                     ".png: its colour profile is damaged and was not carried\n";
     }
     for (int number = 1; number <= 10; ++number) {
         char plugin[16];
