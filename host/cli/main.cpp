@@ -62,8 +62,7 @@ int64_t PositiveNumber(const std::string& text, const std::string& option, int64
     errno = 0;
     const long long value = std::strtoll(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || errno || value < 1 || value > most)
-        throw UsageError(option + " needs a whole number from 1 to " + std::to_string(most) + ", not \"" + text +
-                         "\"");
+        throw UsageError(option + ": \"" + text + "\" is not a whole number from 1 to " + std::to_string(most));
     return value;
 }
 

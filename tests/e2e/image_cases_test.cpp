@@ -568,7 +568,10 @@ TEST_F(ImageCasesTest, QualitySetsTheJpegOutputsAlone) {
             const HostResult refused = Run(host, with({"out.jpg", "--quality", bad}));
             EXPECT_EQ(refused.status, 2);
             ExpectOneErrorLine(refused.err);
-            EXPECT_NE(refused.err.find("--quality needs a whole number from 1 to 100"), std::string::npos);
+            EXPECT_EQ(refused.err.rfind("ormel-host: --quality: \"" + std::string(bad) +
+                                            "\" is not a whole number from 1 to 100", 0),
+                      0u)
+                << refused.err;
         }
         const HostResult png = Run(host, with({"out.png", "--quality", "80"}));
         EXPECT_EQ(png.status, 2);
