@@ -46,7 +46,7 @@ std::string DamagedKeywordNote(std::string_view keyword);
 
 // The PNG chunks carried to a PNG output: profile, resolution and texts.
 bool IsCarriedPngChunk(std::string_view type);
-// The note for a carried chunk whose CRC fails, which libpng drops.
+// The note for a carried chunk that libpng drops as damaged.
 std::string DamagedChunkNote(std::string_view type);
 
 // The largest side of a JPEG (libjpeg's limit, held on Windows too).

@@ -20,8 +20,9 @@ struct PngOutline {
     // An alpha channel, or a tRNS chunk that makes one.
     bool alpha = false;
     // iCCP, pHYs, tEXt, zTXt and iTXt chunks, whole, in file order; those
-    // whose CRC fails are left out, as libpng drops them, and texts whose
-    // keyword is not carried, each with a note.
+    // that libpng drops (a failing CRC, a damaged structure, a resolution
+    // out of place) are left out, and texts whose keyword is not carried,
+    // each with a note.
     std::vector<std::string> carried;
     std::vector<std::string> damagedNotes;
     std::vector<std::string> keywordNotes;

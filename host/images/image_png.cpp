@@ -16,7 +16,7 @@
 namespace {
 
 // libpng's message of the failure, kept until the caller throws, and the
-// carried chunks it dropped for a failing CRC, in file order.
+// carried chunks it dropped as damaged, in file order.
 struct PngFailure {
     char message[256];
     char damaged[16][5];
@@ -29,12 +29,15 @@ void OnPngError(png_structp png, png_const_charp message) {
     std::longjmp(png_jmpbuf(png), 1);
 }
 
-// libpng drops an ancillary chunk whose CRC fails, warning "TYPE: CRC error".
+// libpng drops a carried chunk that it warns of ("TYPE: reason"): a failing
+// CRC, a damaged structure, a resolution out of place. Of a profile it also
+// warns when it keeps one; only a failing CRC drops it then.
 void OnPngWarning(png_structp png, png_const_charp message) {
     auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
-    if (std::strlen(message) != 15 || std::strcmp(message + 4, ": CRC error") != 0 ||
-        !IsCarriedPngChunk(std::string_view(message, 4)) || failure->damagedCount == 16)
-        return;
+    const std::string_view warning(message);
+    if (warning.size() < 6 || warning.substr(4, 2) != ": " || failure->damagedCount == 16) return;
+    const std::string_view type = warning.substr(0, 4);
+    if (!IsCarriedPngChunk(type) || (type == "iCCP" && warning.substr(6) != "CRC error")) return;
     std::snprintf(failure->damaged[failure->damagedCount++], 5, "%.4s", message);
 }
 

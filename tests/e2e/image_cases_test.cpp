@@ -548,6 +548,76 @@ TEST_F(ImageCasesTest, AProfileOrTextThatCannotBeCarriedIsLeftOutWithANote) {
     }
 }
 
+// Carried chunks that libpng drops as it reads them, whose structure the
+// Windows host checks alike; and two that both keep.
+struct DroppedChunkCase {
+    const char* name;
+    std::string chunks;
+    // After the image data.
+    std::string lateChunks;
+    // The line's note; none for a file whose chunks are kept.
+    const char* note;
+};
+
+std::vector<DroppedChunkCase> DroppedChunkCases() {
+    using namespace std::string_literals;
+    const std::string stream = Deflated("text");
+    const std::string resolution = PngChunk("pHYs", Be32(3780) + Be32(3780) + '\x01');
+    const char* const text = "its zTXt chunk is damaged and was not carried";
+    const char* const international = "its iTXt chunk is damaged and was not carried";
+    const char* const physical = "its pHYs chunk is damaged and was not carried";
+    return {
+        {"kept.png",
+         PngChunk("zTXt", "Note\0\0"s + stream) + PngChunk("iTXt", "Title\0\0\x05" "en\0Titel\0Fields"s), "",
+         nullptr},
+        {"z_method.png", PngChunk("zTXt", "Note\0\x01"s + stream), "", text},
+        {"z_stream.png", PngChunk("zTXt", "Note\0\0garbage"s), "", text},
+        {"z_cut.png", PngChunk("zTXt", "Note"), "", text},
+        {"z_no_keyword.png", PngChunk("zTXt", "\0\0"s + stream), "", text},
+        {"i_flag.png", PngChunk("iTXt", "Title\0\x05\0" "en\0\0Fields"s), "", international},
+        {"i_method.png", PngChunk("iTXt", "Title\0\x01\x05" "en\0\0"s + stream), "", international},
+        {"i_cut.png", PngChunk("iTXt", "Title\0\0\0" "en"s), "", international},
+        {"i_stream.png", PngChunk("iTXt", "Title\0\x01\0" "en\0\0garbage"s), "", international},
+        {"p_length.png", PngChunk("pHYs", Be32(3780) + Be32(3780)), "", physical},
+        {"p_second.png", resolution + PngChunk("pHYs", Be32(1) + Be32(1) + '\x01'), "", physical},
+        {"p_late.png", "", resolution, physical},
+    };
+}
+
+TEST_F(ImageCasesTest, ChunksThatLibpngDropsAreLeftOutAlikeWithANote) {
+    fs::create_directories(work / "in");
+    fs::create_directory(work / "settings");
+    std::vector<std::string> words = {"run", "ORMEL_04"};
+    std::string notes;
+    for (const DroppedChunkCase& dropped : DroppedChunkCases()) {
+        std::string png = Png(2, {std::string(6, '\x40')}, 8, 2, dropped.chunks);
+        png.insert(png.size() - 12, dropped.lateChunks);
+        WriteFile(work / "in" / dropped.name, png);
+        words.push_back("in/" + std::string(dropped.name));
+        if (dropped.note) notes += "ormel-host: in/" + std::string(dropped.name) + ": " + dropped.note + "\n";
+    }
+    words.insert(words.end(), {"--settings-dir", "settings/", "--out-dir"});
+    for (const auto& host : hosts) {
+        SCOPED_TRACE(host.back());
+        const std::string folder = host.size() == 1 ? "native" : "wine";
+        words.push_back(folder);
+        const HostResult run = Run(host, words);
+        words.pop_back();
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, notes);
+        for (const DroppedChunkCase& dropped : DroppedChunkCases()) {
+            SCOPED_TRACE(dropped.name);
+            const ImageExtras out = ReadImage(work / folder / dropped.name).extras;
+            const std::string name = dropped.name;
+            EXPECT_EQ(out.texts.size(), name == "kept.png" ? 2u : 0u);
+            ASSERT_EQ(out.resolution.has_value(), name == "p_second.png");
+            if (out.resolution) {
+                EXPECT_EQ(out.resolution->x, 3780u);
+            }
+        }
+    }
+}
+
 // --quality: refused outside 1..100, and where no output of the run is a
 // JPEG; taken for a batch with one JPEG output among others. The native
 // host's files grow with it and its default is 92. (Wine's codec keeps
