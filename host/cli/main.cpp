@@ -29,8 +29,8 @@ const CommandUsage kCommands[] = {
     {"info", "ormel-host info PLUGIN"},
     {"list", "ormel-host list [DIR]"},
     {"run", "ormel-host run PLUGIN IN OUT [--settings-dir DIR] [--set FIELD=VALUE]... "
-            "[--format png|jpg|bmp|ppm] [--max-pixels N] [--trace FILE] [--fail-alloc] [--escape-after N] "
-            "[--hostile-fpu]"},
+            "[--format png|jpg|bmp|ppm] [--quality N] [--max-pixels N] [--trace FILE] [--fail-alloc] "
+            "[--escape-after N] [--hostile-fpu]"},
     {"run", "ormel-host run PLUGIN IN... --out-dir DIR [--jobs N] [--keep-going] [--format png|jpg|bmp|ppm] "
             "[the options above]"},
     {"options", "ormel-host options PLUGIN [--settings-dir DIR] [--script FILE]"},
@@ -71,7 +71,7 @@ int64_t PositiveNumber(const std::string& text, const std::string& option, int64
     errno = 0;
     const long long value = std::strtoll(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || errno || value < 1 || value > most)
-        throw UsageError(option + " needs a whole number of at least 1, not \"" + text + "\"");
+        throw UsageError(option + ": \"" + text + "\" is not a whole number from 1 to " + std::to_string(most));
     return value;
 }
 
@@ -135,7 +135,7 @@ std::vector<std::string> WorkerOptions(const CommandWords& split) {
 RunArguments ParseRun(const std::vector<std::string>& words) {
     const CommandWords split = SplitWords(
         words, {"--settings-dir", "--set", "--out-dir", "--format", "--trace", "--escape-after",
-                "--max-pixels", "--jobs"},
+                "--max-pixels", "--jobs", "--quality"},
         {"--fail-alloc", "--hostile-fpu", "--keep-going", "--batch-worker"});
     RunArguments arguments;
     arguments.outDir = ValueOf(split, "--out-dir");
@@ -163,6 +163,8 @@ RunArguments ParseRun(const std::vector<std::string>& words) {
         arguments.maxPixels = PositiveNumber(*maxPixels, "--max-pixels", INT64_C(1) << 40);
     if (const auto jobs = ValueOf(split, "--jobs"))
         arguments.jobs = int(PositiveNumber(*jobs, "--jobs", 0x7FFFFFFF));
+    if (const auto quality = ValueOf(split, "--quality"))
+        arguments.jpegQuality = int(PositiveNumber(*quality, "--quality", 100));
     arguments.keepGoing = split.flags.count("--keep-going") != 0;
     arguments.workerOptions = WorkerOptions(split);
     const bool standardStreams =

@@ -45,6 +45,8 @@ struct RunArguments {
     bool batchWorker = false;
     // The options that a batch hands on to each of its workers.
     std::vector<std::string> workerOptions;
+    // The quality of JPEG outputs, when given.
+    std::optional<int> jpegQuality;
 };
 
 int RunCommand(const RunArguments& arguments);

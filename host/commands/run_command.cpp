@@ -212,12 +212,12 @@ Image ReadInput(const std::string& input, const std::optional<ImageFormat>& form
 }
 
 void WriteOutput(const Image& image, const std::string& output,
-                 const std::optional<ImageFormat>& format, const ImageProgress& progress) {
+                 const std::optional<ImageFormat>& format, const ImageWriteOptions& options) {
     if (output != "-") {
-        WriteImage(image, output, progress);
+        WriteImage(image, output, options);
         return;
     }
-    WriteImageTo(stdout, image, *format, "standard output", progress);
+    WriteImageTo(stdout, image, *format, "standard output", options);
 }
 
 // A run never writes over its input, whatever link leads from one to the
@@ -324,7 +324,8 @@ int RunFile(const RunContext& context, const RunPair& file) {
         std::fprintf(stderr, "ormel-host: %s\n", unfinished->c_str());
         return 3;
     }
-    WriteOutput(image, output, context.format, FileProgress(run, "write"));
+    WriteOutput(image, output, context.format,
+                {arguments.jpegQuality.value_or(kDefaultJpegQuality), FileProgress(run, "write")});
     return 0;
 }
 
@@ -336,6 +337,11 @@ int RunCommand(const RunArguments& arguments) {
     if (arguments.batchWorker)
         return ServeBatch({arguments, plugin, SettingsFolder(arguments.settingsDir), format, nullptr});
     const auto files = RunFiles(arguments, format);
+    // --quality belongs to JPEG outputs.
+    bool jpegOutput = false;
+    for (const auto& [input, output] : files)
+        jpegOutput |= (output == "-" ? *format : ImageFormatOf(output)) == ImageFormat::Jpeg;
+    if (arguments.jpegQuality && !jpegOutput) throw HostError("--quality: no output of this run is a JPEG file");
     RunSettings settings;
     PrepareRunSettings(settings, arguments, plugin);
     if (arguments.outDir) CreateOutputFolder(*arguments.outDir);

@@ -356,8 +356,8 @@ TEST_F(BatchTest, ATraceOfSeveralInputsNeedsOneJob) {
     const std::vector<Case> refused = {
         {{"--trace", "trace.txt"}, "--trace with several inputs needs --jobs 1"},
         {{"--trace", "trace.txt", "--jobs", "2"}, "--trace with several inputs needs --jobs 1"},
-        {{"--jobs", "0"}, "--jobs needs a whole number of at least 1, not \"0\""},
-        {{"--jobs", "two"}, "--jobs needs a whole number of at least 1, not \"two\""},
+        {{"--jobs", "0"}, "--jobs: \"0\" is not a whole number from 1 to 2147483647"},
+        {{"--jobs", "two"}, "--jobs: \"two\" is not a whole number from 1 to 2147483647"},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.refusal);
