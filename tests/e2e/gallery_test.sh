@@ -110,7 +110,8 @@ def listing(name, assignments, folder):
             fail(f"ormel-host settings {name} {' '.join(words)}: {result.stderr.strip()}")
     fields = {}
     for line in result.stdout.splitlines():
-        found = re.match(r"(\S+)\s+(\S+)(?: \(shown (\S+)\))?", line)
+        # "levelIndex  2 (levels 4)  ...": the shown field's name, then its value.
+        found = re.match(r"(\S+)\s+(\S+)(?: \(\w+ (\S+)\))?", line)
         if found:
             fields[found[1]] = (found[2], found[3])
     return fields
