@@ -125,13 +125,18 @@ struct PngWriting {
     ~PngWriting() { png_destroy_write_struct(&png, &info); }
 };
 
-bool WritesProfile(const ImageExtras& extras) {
-    PngFailure failure{};
-    PngWriting writing;
+// libpng's writing structures, reporting into `failure`.
+void StartWriting(PngWriting& writing, PngFailure& failure) {
     writing.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
     if (!writing.png) throw std::bad_alloc();
     writing.info = png_create_info_struct(writing.png);
     if (!writing.info) throw std::bad_alloc();
+}
+
+bool WritesProfile(const ImageExtras& extras) {
+    PngFailure failure{};
+    PngWriting writing;
+    StartWriting(writing, failure);
     return SetsProfile(writing.png, writing.info, &extras);
 }
 
@@ -326,10 +331,7 @@ bool WritePngRows(png_structp png, png_infop info, const Image* image, uint8_t* 
 void WritePng(std::FILE* file, const Image& image, const ImageProgress& progress) {
     PngFailure failure{};
     PngWriting writing;
-    writing.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
-    if (!writing.png) throw std::bad_alloc();
-    writing.info = png_create_info_struct(writing.png);
-    if (!writing.info) throw std::bad_alloc();
+    StartWriting(writing, failure);
     const bool withAlpha = !image.alpha.empty();
     std::vector<uint8_t> bgraRow(withAlpha ? size_t(image.width) * 4 : 0);
     std::vector<png_text> texts;
