@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/backends/dialog_script.h"
 #include "host/backends/plugin_module.h"
@@ -19,8 +20,17 @@ extern const char* const kPluginSuffix;
 // Once at start: standard output in binary mode, no system error boxes.
 void PrepareProcess();
 
+// Input names with their wildcards (* and ?) expanded to the files that
+// match, sorted, as Windows programs do: cmd.exe passes them on as typed. A
+// pattern that matches no file is a HostError. Natively the shell has
+// expanded them and the names are kept as they are.
+std::vector<std::string> ExpandWildcards(const std::vector<std::string>& inputs);
+
 // The folder that holds the running executable.
 std::filesystem::path ExecutableDirectory();
+
+// The module at `path` loaded by the system, or null.
+HMODULE LoadModule(const std::filesystem::path& path);
 
 // Which file a path names, as the system tells files apart.
 struct FileIdentity {

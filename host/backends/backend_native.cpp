@@ -7,10 +7,13 @@
 #include <cstdlib>
 
 #include "host/backends/backend.h"
+#include "host/cli/host_main.h"
 #include "host/host_error.h"
 #include "platform/standin/standin.h"
 
 namespace fs = std::filesystem;
+
+int main(int argc, char** argv) { return HostMain({argv + 1, argv + argc}); }
 
 namespace backend {
 
@@ -18,7 +21,11 @@ const char* const kPluginSuffix = ".so";
 
 void PrepareProcess() {}
 
+std::vector<std::string> ExpandWildcards(const std::vector<std::string>& inputs) { return inputs; }
+
 fs::path ExecutableDirectory() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+
+HMODULE LoadModule(const fs::path& path) { return LoadLibraryA(path.c_str()); }
 
 std::string DefaultSettingsDirectory() {
     fs::path folder;

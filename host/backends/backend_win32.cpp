@@ -3,15 +3,25 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "host/backends/backend.h"
 #include "host/backends/backend_win32.h"
+#include "host/cli/host_main.h"
+#include "host/file_names.h"
 #include "host/host_error.h"
 
 namespace fs = std::filesystem;
+
+// The entry point of -municode: the arguments in UTF-16, as typed.
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> words;
+    for (int i = 1; i < argc; ++i) words.push_back(backend::WideToUtf8(argv[i]));
+    return HostMain(words);
+}
 
 namespace backend {
 
@@ -26,20 +36,6 @@ void PrepareProcess() {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
-fs::path ExecutableDirectory() {
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return fs::path(std::string(path, length)).parent_path();
-}
-
-std::string DefaultSettingsDirectory() {
-    const char* appData = std::getenv("APPDATA");
-    if (!appData || !*appData) throw HostError("no settings folder: APPDATA is not set");
-    const fs::path folder = fs::path(appData) / "ORMEL";
-    fs::create_directories(folder);
-    return folder.string() + "\\";
-}
-
 std::string WideToUtf8(const std::wstring& wide) {
     if (wide.empty()) return {};
     const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0,
@@ -48,6 +44,70 @@ std::string WideToUtf8(const std::wstring& wide) {
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), utf8.data(), length, nullptr,
                         nullptr);
     return utf8;
+}
+
+std::wstring Utf8ToWide(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+    std::wstring wide(size_t(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), length);
+    return wide;
+}
+
+static std::vector<std::string> FilesMatching(const std::string& pattern) {
+    const size_t cut = pattern.find_last_of("\\/:");
+    const std::string folder = cut == std::string::npos ? std::string() : pattern.substr(0, cut + 1);
+    std::vector<std::string> files;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(Utf8ToWide(pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return files;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            files.push_back(folder + WideToUtf8(found.cFileName));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The system matches wildcards in a name's last part only. Folders match
+// no pattern: the inputs are images.
+std::vector<std::string> ExpandWildcards(const std::vector<std::string>& inputs) {
+    std::vector<std::string> expanded;
+    for (const std::string& input : inputs) {
+        // "\\?\" starts a long name; its "?" is none.
+        const size_t start = input.rfind("\\\\?\\", 0) == 0 ? 4 : 0;
+        const size_t wildcard = input.find_first_of("*?", start);
+        if (wildcard == std::string::npos) {
+            expanded.push_back(input);
+            continue;
+        }
+        if (input.find_first_of("\\/:", wildcard) != std::string::npos)
+            throw HostError(input + ": wildcards stand only in the file's name, not in its folder's");
+        const std::vector<std::string> files = FilesMatching(input);
+        if (files.empty()) throw HostError(input + ": no file matches");
+        expanded.insert(expanded.end(), files.begin(), files.end());
+    }
+    return expanded;
+}
+
+fs::path ExecutableDirectory() {
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD length;
+    while ((length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()))) == path.size())
+        path.resize(path.size() * 2);
+    path.resize(length);
+    return fs::path(path).parent_path();
+}
+
+HMODULE LoadModule(const fs::path& path) { return LoadLibraryW(path.c_str()); }
+
+std::string DefaultSettingsDirectory() {
+    const wchar_t* appData = _wgetenv(L"APPDATA");
+    if (!appData || !*appData) throw HostError("no settings folder: APPDATA is not set");
+    const fs::path folder = fs::path(appData) / L"ORMEL";
+    fs::create_directories(folder);
+    return NameOf(folder) + "\\";
 }
 
 std::string AnsiToUtf8(const std::string& ansi) {

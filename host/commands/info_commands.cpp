@@ -6,6 +6,7 @@
 
 #include "host/backends/backend.h"
 #include "host/commands/commands.h"
+#include "host/file_names.h"
 #include "host/host_error.h"
 #include "host/backends/plugin_module.h"
 
@@ -31,8 +32,8 @@ int InfoCommand(const std::string& plugin) {
 }
 
 int ListCommand(const std::string& dir) {
-    const fs::path folder = dir.empty() ? backend::ExecutableDirectory() : fs::path(dir);
-    if (!fs::is_directory(folder)) throw HostError(folder.string() + ": not a folder");
+    const fs::path folder = dir.empty() ? backend::ExecutableDirectory() : PathOf(dir);
+    if (!fs::is_directory(folder)) throw HostError(NameOf(folder) + ": not a folder");
 
     std::vector<fs::path> candidates;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder))
@@ -44,7 +45,7 @@ int ListCommand(const std::string& dir) {
         try {
             const PluginModule module = LoadPlugin(path);
             const PluginTitle title = AskTitle(module);
-            std::printf("%s\t%s\t%d\n", path.filename().string().c_str(),
+            std::printf("%s\t%s\t%d\n", NameOf(path.filename()).c_str(),
                         backend::AnsiToUtf8(title.bytes).c_str(), int(title.hasOptions));
         } catch (const HostError&) {
             // Not a plug-in: not listed.

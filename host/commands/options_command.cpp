@@ -9,8 +9,10 @@
 #include "host/backends/backend.h"
 #include "host/commands/commands.h"
 #include "host/backends/dialog_script.h"
+#include "host/file_names.h"
 #include "host/host_error.h"
 #include "host/backends/plugin_module.h"
+#include "host/images/system_calls.h"
 #include "host/records/record_layouts.h"
 #include "host/records/record_text.h"
 #include "host/commands/settings_folder.h"
@@ -19,8 +21,8 @@ namespace fs = std::filesystem;
 
 static std::string ReadScript(const std::string& path) {
     std::error_code error;
-    if (fs::is_directory(path, error)) throw HostError(path + ": is a folder, not a script");
-    std::ifstream file(path, std::ios::binary);
+    if (fs::is_directory(PathOf(path), error)) throw HostError(path + ": is a folder, not a script");
+    std::ifstream file(PathOf(path), std::ios::binary);
     if (!file) throw HostError(path + ": cannot read the script");
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
@@ -35,14 +37,15 @@ int OptionsCommand(const OptionsArguments& arguments) {
     const PluginModule plugin = LoadPlugin(LocatePlugin(arguments.plugin));
     const FilterOptionProc filterOption = FindFilterOption(plugin);
     const std::string settingsDir = SettingsFolder(arguments.settingsDir);
-    if (!settingsDir.empty()) fs::create_directories(settingsDir);
-    const fs::path file = settingsDir + SettingsFileNameOf(plugin.path);
+    if (!settingsDir.empty()) fs::create_directories(PathOf(settingsDir));
+    const fs::path file = PathOf(settingsDir + SettingsFileNameOf(plugin.path));
     const RecordLayout* layout = RecordLayoutFor(SettingsFileNameOf(plugin.path));
     // A save moves a new file into place even when its bytes stay the same.
     const std::optional<backend::FileIdentity> before = backend::IdentityOf(file);
 
     const int32_t result =
-        backend::ShowOptions(plugin, filterOption, settingsDir, player ? &*player : nullptr);
+        backend::ShowOptions(plugin, filterOption, PluginFolderName(PathOf(settingsDir)),
+                             player ? &*player : nullptr);
     const std::optional<backend::FileIdentity> after = backend::IdentityOf(file);
     const bool saved = after && after != before;
     if (player) {
@@ -52,7 +55,7 @@ int OptionsCommand(const OptionsArguments& arguments) {
     std::printf("result %d\n", int(result));
     std::fflush(stdout);
     // OK saves; the plug-in tells no one when that fails.
-    if (saved) std::fprintf(stderr, "settings saved to %s\n", file.string().c_str());
+    if (saved) std::fprintf(stderr, "settings saved to %s\n", NameOf(file).c_str());
     else if (backend::LastDialogResult() == IDOK)
         std::fprintf(stderr, "settings not saved: %s\n",
                      SaveFailure(file, layout ? layout->size : 0).c_str());

@@ -13,8 +13,10 @@
 
 #include "host/backends/backend.h"
 #include "host/commands/commands.h"
+#include "host/file_names.h"
 #include "host/host_error.h"
 #include "host/images/image_file.h"
+#include "host/images/system_calls.h"
 #include "host/images/whole_file.h"
 #include "host/backends/plugin_module.h"
 #include "host/records/record_text.h"
@@ -109,7 +111,7 @@ void OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 std::FILE* OpenTrace(const std::optional<std::string>& traceFile) {
     if (!traceFile) return nullptr;
     if (*traceFile == "-") return stdout;
-    std::FILE* trace = std::fopen(traceFile->c_str(), "wb");
+    std::FILE* trace = OpenFileToWrite(PathOf(*traceFile));
     if (!trace) throw HostError(*traceFile + ": cannot write the trace");
     return trace;
 }
@@ -123,6 +125,7 @@ void CloseTrace(std::FILE* trace, const std::string& name) {
 // A settings folder of the run's own, holding the record with the run's
 // changes; removed with everything in it when the run is over.
 struct RunSettings {
+    // As the plug-in is given it.
     std::string folder;
     std::filesystem::path temporary;
 
@@ -139,19 +142,19 @@ void PrepareRunSettings(RunSettings& settings, const RunArguments& arguments,
                         const PluginModule& plugin) {
     const std::string folder = SettingsFolder(arguments.settingsDir);
     std::error_code error;
-    if (!folder.empty() && !std::filesystem::is_directory(folder, error))
+    if (!folder.empty() && !std::filesystem::is_directory(PathOf(folder), error))
         std::fprintf(stderr, "ormel-host: no settings folder %s; the defaults are used\n",
                      folder.c_str());
     if (arguments.assignments.empty()) {
-        settings.folder = folder;
+        settings.folder = PluginFolderName(PathOf(folder));
         return;
     }
     const RecordLayout& layout = SettingsLayoutOf(plugin.path);
-    LoadedRecord record = LoadRecord(layout, folder + layout.settingsFileName);
+    LoadedRecord record = LoadRecord(layout, PathOf(folder + layout.settingsFileName));
     for (const std::string& assignment : arguments.assignments)
         AssignField(layout, record.bytes, assignment);
     settings.temporary = CreateTemporaryFolder();
-    settings.folder = (settings.temporary / "").string();
+    settings.folder = PluginFolderName(settings.temporary);
     SaveRecord(record.bytes, settings.temporary / layout.settingsFileName);
 }
 
@@ -173,38 +176,44 @@ ImageProgress FileProgress(RunState& run, const char* stage) {
 // The run's files: standard input and output stand for "-".
 Image ReadInput(const std::string& input, const std::optional<ImageFormat>& format,
                 const ImageReadOptions& options) {
-    if (input != "-") return ReadImage(input, options);
+    if (input != "-") return ReadImage(PathOf(input), options);
     return ReadImageFrom(stdin, *format, "standard input", options);
 }
 
 void WriteOutput(const Image& image, const std::string& output,
                  const std::optional<ImageFormat>& format, const ImageProgress& progress) {
     if (output != "-") {
-        WriteImage(image, output, progress);
+        WriteImage(image, PathOf(output), progress);
         return;
     }
     WriteImageTo(stdout, image, *format, "standard output", progress);
 }
 
-// Each input with its output: OUT, or the input's name inside the output
-// folder, of the --format type when one is given.
+// Each input, its wildcards expanded, with its output: OUT, or the input's
+// name inside the output folder, of the --format type when one is given.
 std::vector<std::pair<std::string, std::string>> RunFiles(const RunArguments& arguments,
+                                                          const std::vector<std::string>& inputs,
                                                           const std::optional<ImageFormat>& format) {
     namespace fs = std::filesystem;
-    if (!arguments.outDir) return {{arguments.inputs[0], arguments.output}};
+    if (!arguments.outDir) {
+        if (inputs.size() > 1)
+            throw HostError(arguments.inputs[0] + ": " + std::to_string(inputs.size()) +
+                            " files match, and OUT is one file (several inputs need --out-dir)");
+        return {{inputs[0], arguments.output}};
+    }
     std::vector<std::pair<std::string, std::string>> files;
     std::set<std::string> names;
-    for (const std::string& input : arguments.inputs) {
+    for (const std::string& input : inputs) {
         if (input == "-") throw HostError("standard input has no name for --out-dir");
-        fs::path name = fs::path(input).filename();
+        fs::path name = PathOf(input).filename();
         if (format) name.replace_extension(ImageExtension(*format));
-        const fs::path output = fs::path(*arguments.outDir) / name;
-        if (!names.insert(name.string()).second)
-            throw HostError(output.string() + ": the output of two inputs");
+        const fs::path output = PathOf(*arguments.outDir) / name;
+        if (!names.insert(NameOf(name)).second)
+            throw HostError(NameOf(output) + ": the output of two inputs");
         std::error_code error;
-        if (fs::equivalent(input, output, error))
-            throw HostError(output.string() + ": would replace its own input");
-        files.emplace_back(input, output.string());
+        if (fs::equivalent(PathOf(input), output, error))
+            throw HostError(NameOf(output) + ": would replace its own input");
+        files.emplace_back(input, NameOf(output));
     }
     return files;
 }
@@ -213,15 +222,15 @@ std::vector<std::pair<std::string, std::string>> RunFiles(const RunArguments& ar
 
 int RunCommand(const RunArguments& arguments) {
     const PluginModule plugin = LoadPlugin(LocatePlugin(arguments.plugin));
-    const std::optional<ImageFormat> format =
-        arguments.format ? std::optional(ImageFormatNamed(*arguments.format)) : std::nullopt;
-    const auto files = RunFiles(arguments, format);
+    std::optional<ImageFormat> format;
+    if (arguments.format) format = ImageFormatNamed(*arguments.format);
+    const auto files = RunFiles(arguments, backend::ExpandWildcards(arguments.inputs), format);
     // An output of an unknown type is refused before any filter runs.
     for (const auto& [input, output] : files)
-        if (output != "-") ImageFormatOf(output);
+        if (output != "-") ImageFormatOf(PathOf(output));
     RunSettings settings;
     PrepareRunSettings(settings, arguments, plugin);
-    if (arguments.outDir) std::filesystem::create_directories(*arguments.outDir);
+    if (arguments.outDir) std::filesystem::create_directories(PathOf(*arguments.outDir));
 
     if (arguments.failAlloc) backend::FailGlobalAlloc(plugin.module.get());
     if (arguments.escapeAfter) backend::EscapeDownFromCall(plugin.module.get(), *arguments.escapeAfter);
@@ -244,7 +253,7 @@ int RunCommand(const RunArguments& arguments) {
         if (result != 1) {
             CloseTrace(trace, arguments.traceFile.value_or(""));
             std::fprintf(stderr, "ormel-host: %s: the filter did not run on %s (FilterProc returned %d)\n",
-                         plugin.path.string().c_str(), input.c_str(), int(result));
+                         NameOf(plugin.path).c_str(), input.c_str(), int(result));
             return 3;
         }
         WriteOutput(image, output, format, FileProgress(run, "write"));

@@ -1,6 +1,7 @@
 #include "host/commands/settings_folder.h"
 
 #include "host/backends/backend.h"
+#include "host/file_names.h"
 #include "host/host_error.h"
 #include "host/backends/plugin_module.h"
 #include "host/records/record_layouts.h"
@@ -21,7 +22,7 @@ std::string SettingsFolder(const std::optional<std::string>& dir) {
 const RecordLayout& SettingsLayoutOf(const fs::path& module) {
     const RecordLayout* layout = RecordLayoutFor(SettingsFileNameOf(module));
     if (!layout)
-        throw HostError(module.stem().string() + ": no settings that ormel-host knows (no " +
+        throw HostError(NameOf(module.stem()) + ": no settings that ormel-host knows (no " +
                         SettingsFileNameOf(module) + ")");
     return *layout;
 }

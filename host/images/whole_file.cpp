@@ -6,6 +6,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "host/file_names.h"
 #include "host/host_error.h"
 #include "host/images/system_calls.h"
 
@@ -28,17 +29,17 @@ void WriteThroughNewFile(const fs::path& path, const std::string& what,
     fs::path partial;
     std::FILE* file = nullptr;
     for (uint64_t attempt = 0; attempt < 100 && !file; ++attempt) {
-        std::string name(1, '.');
-        name += path.filename().string();
-        name += '.';
+        fs::path name = ".";
+        name += path.filename();
+        name += ".";
         name += std::to_string((seed + attempt) % 1000000007);
         name += ".partial";
         partial = folder / name;
         errno = 0;
         file = CreateNewFile(partial);
-        if (!file && errno != EEXIST) throw HostError(path.string() + ": " + what + Reason(errno));
+        if (!file && errno != EEXIST) throw HostError(NameOf(path) + ": " + what + Reason(errno));
     }
-    if (!file) throw HostError(path.string() + ": " + what + " (no free temporary name)");
+    if (!file) throw HostError(NameOf(path) + ": " + what + " (no free temporary name)");
 
     std::error_code ignored;
     try {
@@ -48,10 +49,10 @@ void WriteThroughNewFile(const fs::path& path, const std::string& what,
         const int flushError = errno;
         const bool closed = std::fclose(file) == 0;
         file = nullptr;
-        if (!flushed || !closed) throw HostError(path.string() + ": " + what + Reason(flushError ? flushError : errno));
+        if (!flushed || !closed) throw HostError(NameOf(path) + ": " + what + Reason(flushError ? flushError : errno));
         std::error_code error;
         fs::rename(partial, path, error);
-        if (error) throw HostError(path.string() + ": " + what + " (" + error.message() + ")");
+        if (error) throw HostError(NameOf(path) + ": " + what + " (" + error.message() + ")");
     } catch (...) {
         // Closed first: Windows deletes no file that is still open.
         if (file) std::fclose(file);
@@ -73,5 +74,5 @@ fs::path CreateTemporaryFolder() {
         const fs::path folder = base / ("ormel-host-" + std::to_string((seed + attempt) % 1000000007));
         if (fs::create_directory(folder)) return folder;
     }
-    throw HostError(base.string() + ": cannot create a temporary folder");
+    throw HostError(NameOf(base) + ": cannot create a temporary folder");
 }
