@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "host/backends/backend.h"
 #include "host/backends/backend_win32.h"
@@ -54,19 +55,55 @@ std::wstring Utf8ToWide(const std::string& utf8) {
     return wide;
 }
 
+static std::wstring UpperCase(std::wstring text) {
+    CharUpperBuffW(text.data(), DWORD(text.size()));
+    return text;
+}
+
+// Whether `name` matches `pattern`, both in upper case: "*" stands for any
+// run of characters, "?" for one.
+static bool Matches(const wchar_t* pattern, const wchar_t* name) {
+    const wchar_t* star = nullptr;
+    const wchar_t* starName = nullptr;
+    while (*name) {
+        if (*pattern == L'*') {
+            star = pattern++;
+            starName = name;
+        } else if (*pattern == L'?' || *pattern == *name) {
+            ++pattern;
+            ++name;
+        } else if (star) {
+            pattern = star + 1;
+            name = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == L'*') ++pattern;
+    return !*pattern;
+}
+
+// The files in the order in which Windows lists a folder: by their names in
+// upper case. The system also matches a file's short 8.3 name, so that
+// "*.jpg" would take "a.jpg_original" (short name A~1.JPG); only the name
+// shown counts here.
 static std::vector<std::string> FilesMatching(const std::string& pattern) {
     const size_t cut = pattern.find_last_of("\\/:");
-    const std::string folder = cut == std::string::npos ? std::string() : pattern.substr(0, cut + 1);
-    std::vector<std::string> files;
+    const size_t nameStart = cut == std::string::npos ? 0 : cut + 1;
+    const std::wstring namePattern = UpperCase(Utf8ToWide(pattern.substr(nameStart)));
+    std::vector<std::pair<std::wstring, std::wstring>> names;
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW(Utf8ToWide(pattern).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return files;
+    if (search == INVALID_HANDLE_VALUE) return {};
     do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            files.push_back(folder + WideToUtf8(found.cFileName));
+        const std::wstring upper = UpperCase(found.cFileName);
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && Matches(namePattern.c_str(), upper.c_str()))
+            names.emplace_back(upper, found.cFileName);
     } while (FindNextFileW(search, &found));
     FindClose(search);
-    std::sort(files.begin(), files.end());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> files;
+    for (const auto& [upper, name] : names) files.push_back(pattern.substr(0, nameStart) + WideToUtf8(name));
     return files;
 }
 

@@ -69,6 +69,6 @@ std::string PluginFolderName(const std::filesystem::path& folder) {
         const AnsiName shortAnsi = AnsiNameOf(*shortName);
         if (shortAnsi.exact) return shortAnsi.bytes;
     }
-    throw HostError(NameOf(folder) + ": a plug-in cannot open this folder (its name is not in code page " +
-                    std::to_string(GetACP()) + " and it has no short name that is)");
+    throw HostError(NameOf(folder) + ": its name is not in the ANSI code page (" + std::to_string(GetACP()) +
+                    ") and it has no short name, so the plug-ins cannot open it");
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -156,6 +157,35 @@ protected:
     // The program and its first words: the native host, or Wine and the
     // Windows one.
     std::vector<std::string> hostCommand = {ORMEL_HOST};
+};
+
+// Each command run by the native host and, with ORMEL_WINE_HOST set (a ctest
+// entry of its own), by the Windows host under Wine as well.
+class EachHostTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        if (const char* wineHost = std::getenv("ORMEL_WINE_HOST")) hosts.push_back({"wine", wineHost});
+        for (const char* name : {"WINEPREFIX", "PATH", "DISPLAY", "XAUTHORITY"})
+            if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+    }
+
+    // One run by the given host, with `more` added to the environment;
+    // standard error without Wine's carriage returns.
+    HostResult Run(const std::vector<std::string>& host, const std::vector<std::string>& words,
+                   const std::vector<std::string>& more = {}) {
+        hostCommand = host;
+        std::vector<std::string> runEnvironment = environment;
+        runEnvironment.insert(runEnvironment.end(), more.begin(), more.end());
+        HostResult result = Host(words, runEnvironment);
+        result.err.erase(std::remove(result.err.begin(), result.err.end(), '\r'), result.err.end());
+        return result;
+    }
+
+    static bool IsWine(const std::vector<std::string>& host) { return host[0] == "wine"; }
+
+    std::vector<std::vector<std::string>> hosts = {{ORMEL_HOST}};
+    std::vector<std::string> environment = {"LANG=C", "WINEDEBUG=-all"};
 };
 
 // One line on stderr that says who speaks.

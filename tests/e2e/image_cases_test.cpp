@@ -6,7 +6,6 @@
 // alike and write the native host's bytes.
 #include <zlib.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -192,27 +191,7 @@ std::vector<ReadCase> ReadCases() {
     };
 }
 
-class ImageCasesTest : public HostTest {
-protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        if (const char* wineHost = std::getenv("ORMEL_WINE_HOST")) hosts.push_back({"wine", wineHost});
-        for (const char* name : {"WINEPREFIX", "PATH", "DISPLAY", "XAUTHORITY"})
-            if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
-    }
-
-    // One run by the given host; standard error without Wine's carriage
-    // returns.
-    HostResult Run(const std::vector<std::string>& host, const std::vector<std::string>& words) {
-        hostCommand = host;
-        HostResult result = Host(words, environment);
-        result.err.erase(std::remove(result.err.begin(), result.err.end(), '\r'), result.err.end());
-        return result;
-    }
-
-    std::vector<std::vector<std::string>> hosts = {{ORMEL_HOST}};
-    std::vector<std::string> environment = {"LANG=C", "WINEDEBUG=-all"};
-};
+using ImageCasesTest = EachHostTest;
 
 TEST_F(ImageCasesTest, DamagedAndHostileFilesAreRefusedInOneLine) {
     for (const RefusedCase& bad : RefusedCases()) {
