@@ -21,9 +21,10 @@ extern const char* const kPluginSuffix;
 void PrepareProcess();
 
 // Input names with their wildcards (* and ?) expanded to the files that
-// match, sorted, as Windows programs do: cmd.exe passes them on as typed. A
-// pattern that matches no file is a HostError. Natively the shell has
-// expanded them and the names are kept as they are.
+// match, in the order in which Windows lists a folder, as Windows programs
+// do: cmd.exe passes them on as typed. A pattern that matches no file is a
+// HostError. Natively the shell has expanded them and the names are kept as
+// they are.
 std::vector<std::string> ExpandWildcards(const std::vector<std::string>& inputs);
 
 // The folder that holds the running executable.
