@@ -30,6 +30,10 @@ std::vector<std::string> ExpandWildcards(const std::vector<std::string>& inputs)
 // The folder that holds the running executable.
 std::filesystem::path ExecutableDirectory();
 
+// A file name as the system compares names: on Windows, where "A.png" and
+// "a.png" name one file, in upper case; natively as it is.
+std::string FileNameKey(const std::string& name);
+
 // The module at `path` loaded by the system, or null.
 HMODULE LoadModule(const std::filesystem::path& path);
 

@@ -25,6 +25,8 @@ std::vector<std::string> ExpandWildcards(const std::vector<std::string>& inputs)
 
 fs::path ExecutableDirectory() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
+std::string FileNameKey(const std::string& name) { return name; }
+
 HMODULE LoadModule(const fs::path& path) { return LoadLibraryA(path.c_str()); }
 
 std::string DefaultSettingsDirectory() {

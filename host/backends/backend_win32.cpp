@@ -137,6 +137,8 @@ fs::path ExecutableDirectory() {
     return fs::path(path).parent_path();
 }
 
+std::string FileNameKey(const std::string& name) { return WideToUtf8(UpperCase(Utf8ToWide(name))); }
+
 HMODULE LoadModule(const fs::path& path) { return LoadLibraryW(path.c_str()); }
 
 std::string DefaultSettingsDirectory() {

@@ -208,7 +208,7 @@ std::vector<std::pair<std::string, std::string>> RunFiles(const RunArguments& ar
         fs::path name = PathOf(input).filename();
         if (format) name.replace_extension(ImageExtension(*format));
         const fs::path output = PathOf(*arguments.outDir) / name;
-        if (!names.insert(NameOf(name)).second)
+        if (!names.insert(backend::FileNameKey(NameOf(name))).second)
             throw HostError(NameOf(output) + ": the output of two inputs");
         std::error_code error;
         if (fs::equivalent(PathOf(input), output, error))

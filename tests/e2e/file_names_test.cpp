@@ -172,6 +172,29 @@ TEST_F(FileNamesTest, PluginsInAFolderOfAnyNameLoad) {
     }
 }
 
+// On Windows "Ä.png" and "ä.png" are one file: their outputs in one folder
+// would be too.
+TEST_F(FileNamesTest, OutputsThatTheSystemTakesForOneAreRefused) {
+    fs::create_directories(work / "x");
+    fs::create_directories(work / "y");
+    SavePicture(MakePicture(3, 2, 3), work / "x" / "Ä.png");
+    SavePicture(MakePicture(2, 3, 3), work / "y" / "ä.png");
+    for (const auto& host : hosts) {
+        SCOPED_TRACE(host.back());
+        const HostResult run = Run(host, {"run", "ORMEL_04", "x/Ä.png", "y/ä.png", "--out-dir", "out",
+                                          "--format", "ppm", "--settings-dir", "x/"}, {kEnglish});
+        if (IsWine(host)) {
+            EXPECT_EQ(run.status, 2);
+            EXPECT_EQ(run.err, "ormel-host: out\\ä.ppm: the output of two inputs\n");
+            EXPECT_FALSE(fs::exists(work / "out"));
+        } else {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(FilesIn(work / "out"), (std::set<std::string>{"Ä.ppm", "ä.ppm"}));
+            fs::remove_all(work / "out");
+        }
+    }
+}
+
 // cmd.exe passes wildcards on as typed, and Windows programs expand their
 // own; natively the shell has expanded them, and the host takes a "*" as a
 // character of the name.
