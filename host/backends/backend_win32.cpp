@@ -97,8 +97,8 @@ static std::vector<std::string> FilesMatching(const std::string& pattern) {
     if (search == INVALID_HANDLE_VALUE) return {};
     do {
         const std::wstring upper = UpperCase(found.cFileName);
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && Matches(namePattern.c_str(), upper.c_str()))
-            names.emplace_back(upper, found.cFileName);
+        const bool folder = found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+        if (!folder && Matches(namePattern.c_str(), upper.c_str())) names.emplace_back(upper, found.cFileName);
     } while (FindNextFileW(search, &found));
     FindClose(search);
     std::sort(names.begin(), names.end());

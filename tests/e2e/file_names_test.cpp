@@ -118,6 +118,7 @@ TEST_F(FileNamesTest, SettingsFoldersOfAnyNameReachThePlugin) {
         {kJapanese, "Café ü"},       // outside 932
         {kEnglish, "Café ü"},        // inside 1252
         {kEnglish, "設定/Café 日本"},  // outside, two levels deep
+        {kJapanese, "表示 設定"},     // inside 932, where 表's second byte is that of '\'
     };
     for (const FolderCase& c : cases)
         for (const auto& host : hosts) {
@@ -125,7 +126,8 @@ TEST_F(FileNamesTest, SettingsFoldersOfAnyNameReachThePlugin) {
             const std::string dir = c.folder + "/";
             const std::string file = dir + "ormel_04.dat";
             fs::create_directories(work / c.folder);
-            const HostResult set = Run(host, {"settings", "ORMEL_04", "--settings-dir", dir, "levelIndex=6"}, {c.locale});
+            const HostResult set =
+                Run(host, {"settings", "ORMEL_04", "--settings-dir", dir, "levelIndex=6"}, {c.locale});
             EXPECT_EQ(set.status, 0) << set.err;
             EXPECT_EQ(set.err, "settings saved to " + file + "\n");
             EXPECT_EQ(ReadFile(work / file), savedSix);
@@ -134,16 +136,24 @@ TEST_F(FileNamesTest, SettingsFoldersOfAnyNameReachThePlugin) {
             EXPECT_EQ(list.status, 0) << list.err;
             EXPECT_EQ(list.out.rfind("from " + file + "\nlevelIndex  6 ", 0), 0u) << list.out;
 
-            const HostResult run = Run(host, {"run", "ORMEL_04", "in.ppm", "out.ppm", "--settings-dir", dir}, {c.locale});
+            const HostResult run =
+                Run(host, {"run", "ORMEL_04", "in.ppm", "out.ppm", "--settings-dir", dir}, {c.locale});
             EXPECT_EQ(run.status, 0) << run.err;
             EXPECT_EQ(ReadFile(work / "out.ppm"), six);
 
-            const HostResult options = Run(host, {"options", "ORMEL_04", "--settings-dir", dir, "--script", "台本 é.txt"},
-                                           {c.locale});
+            const HostResult options =
+                Run(host, {"options", "ORMEL_04", "--settings-dir", dir, "--script", "台本 é.txt"}, {c.locale});
             EXPECT_EQ(options.status, 0) << options.err;
             EXPECT_EQ(options.out, "result 1\n");
             EXPECT_EQ(ReadFile(work / file), savedThree);
             fs::remove_all(work / fs::path(c.folder).begin()->string());
+            fs::remove(work / "out.ppm");
+
+            // The folder gone: the defaults, whatever its name.
+            const HostResult missing =
+                Run(host, {"run", "ORMEL_04", "in.ppm", "out.ppm", "--settings-dir", dir}, {c.locale});
+            EXPECT_EQ(missing.status, 0) << missing.err;
+            EXPECT_EQ(ReadFile(work / "out.ppm"), ReadFile(work / "default.ppm"));
             fs::remove(work / "out.ppm");
         }
 }
@@ -266,7 +276,8 @@ TEST_F(FileNamesTest, TheWindowsHostExpandsWildcardsInItsInputs) {
 
         // The first input in name order, as Windows lists a folder (B.png
         // after a.png), is the first to run.
-        const HostResult first = Run(host, words({"in\\*.png", "--out-dir", "out", "--fail-alloc"}), {kEnglish});
+        const HostResult first =
+            Run(host, words({"in\\*.png", "--out-dir", "out", "--fail-alloc"}), {kEnglish});
         EXPECT_EQ(first.status, 3);
         EXPECT_NE(first.err.find(" on in\\a.png "), std::string::npos) << first.err;
     }
