@@ -1,8 +1,8 @@
 // File names in any language: images in and out, the trace, the script, the
 // settings folder and the plug-in's folder, and wildcards, which the Windows
 // host expands itself. Wine converts the Unix command line from the locale;
-// its ANSI code page (1252 for en_US, 932 for ja_JP) lacks some characters of
-// every name here, which the Windows host must still reach.
+// its ANSI code page (1252 for en_US, 932 for ja_JP) lacks characters of most
+// names here, which the Windows host must still reach.
 #include "tests/e2e/host_process.h"
 
 namespace {
