@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "filters/color_target/hue_color/hue_color.h"
@@ -21,6 +22,7 @@
 #include "filters/color_target/two_color/two_color_settings.h"
 #include "filters/line_pattern/line_pattern.h"
 #include "filters/line_pattern/line_pattern_settings.h"
+#include "filters/neighbourhood/star_settings.h"
 #include "filters/tone/burn/burn.h"
 #include "filters/tone/burn/burn_settings.h"
 #include "filters/tone/color_characterize/characterize.h"
@@ -210,7 +212,13 @@ void FilterProcOver(uint8_t* pixels) {
         std::abort();
 }
 
-void FilterProcOf(benchmark::State& state, const char* path) {
+// A settings file for the run: its name in the folder and the record.
+struct RunRecord {
+    const char* fileName = nullptr;
+    std::vector<uint8_t> bytes;
+};
+
+void FilterProcOf(benchmark::State& state, const char* path, const RunRecord& record) {
     Current.module = LoadLibraryA(path);
     if (!Current.module) {
         state.SkipWithError("the module does not load");
@@ -223,6 +231,12 @@ void FilterProcOf(benchmark::State& state, const char* path) {
         std::filesystem::temp_directory_path() / ("ormel-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     Current.settingsDir = folder.string() + "/";
+    if (record.fileName) {
+        std::FILE* file = std::fopen((folder / record.fileName).c_str(), "wb");
+        if (!file || std::fwrite(record.bytes.data(), 1, record.bytes.size(), file) != record.bytes.size() ||
+            std::fclose(file) != 0)
+            std::abort();
+    }
     MeasurePasses(state, FilterProcOver);
     standin::UnregisterWindow(Current.window);
     FreeLibrary(Current.module);
@@ -265,8 +279,21 @@ const bool Registered = [] {
                 RowStepOfRun = filter.step;
                 MeasurePasses(state, StepRowsOver);
             }));
-        Timed(benchmark::RegisterBenchmark(("FilterProc/" + filter.name).c_str(), FilterProcOf, filter.path));
+        Timed(benchmark::RegisterBenchmark(("FilterProc/" + filter.name).c_str(), FilterProcOf, filter.path, RunRecord{}));
     }
+    // The star filters at every range of their dialogs: the cost should not
+    // grow with it.
+    for (const auto& [name, path, fileName, largest] :
+         {std::tuple{"ORMEL_08 Softly", ORMEL_08_PATH, "ormel_08.dat", 8},
+          std::tuple{"ORMEL_09 Dim", ORMEL_09_PATH, "ormel_09.dat", 6}})
+        for (int32_t range = 1; range <= largest; ++range) {
+            const StarSettings settings{range, 1, 1, 1};
+            RunRecord record{fileName, std::vector<uint8_t>(sizeof settings)};
+            std::memcpy(record.bytes.data(), &settings, sizeof settings);
+            Timed(benchmark::RegisterBenchmark(
+                ("FilterProc/" + std::string(name) + "/range:" + std::to_string(range)).c_str(),
+                [path = path, record](benchmark::State& state) { FilterProcOf(state, path, record); }));
+        }
     return true;
 }();
 

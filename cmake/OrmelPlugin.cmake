@@ -64,7 +64,8 @@ endfunction()
 
 # ormel_add_plugin(ORMEL_NN KERNEL <kernel library> SOURCES <files> [OPTIONS])
 #   Builds ORMEL_NN.dll (Windows) or ORMEL_NN.so (native) from the frame, the
-#   plug-in's own sources, its kernel library, NAME.def and NAME.rc beside them.
+#   plug-in's own sources, its kernel library, NAME.def and NAME.rc beside them,
+#   and adds NAME to the global property ORMEL_PLUGINS.
 function(ormel_add_plugin name)
   cmake_parse_arguments(ARG "OPTIONS" "KERNEL" "SOURCES" ${ARGN})
   set(rc ${CMAKE_CURRENT_SOURCE_DIR}/${name}.rc)
@@ -109,6 +110,7 @@ function(ormel_add_plugin name)
   endif()
   ormel_plugin_code(${name})
   add_dependencies(ormel_plugins ${name})
+  set_property(GLOBAL APPEND PROPERTY ORMEL_PLUGINS ${name})
 endfunction()
 
 add_custom_target(ormel_plugins)

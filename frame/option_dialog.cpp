@@ -48,7 +48,7 @@ static void SetScrollPosition(HWND bar, UINT mask, const RecordField& field, int
 void ScrollValueSetUp(HWND dialog, const ScrollBinding& binding, int32_t slot) {
     const RecordField& field = *binding.field;
     const int32_t value = *RecordWord(field);
-    SetDlgItemInt(dialog, binding.readoutId, ReadoutOf(field.form, value), FALSE);
+    SetDlgItemInt(dialog, binding.readoutId, ReadoutOf(field.shown.form, value), FALSE);
     ScrollBars[slot] = GetDlgItem(dialog, binding.barId);
     SetScrollPosition(ScrollBars[slot], SIF_RANGE | SIF_POS, field, value);
 }
@@ -59,7 +59,7 @@ void ScrollValueStep(HWND dialog, const ScrollBinding& binding, int32_t slot, in
     int32_t* value = RecordWord(field);
     *value = ScrollValueNext(field, binding, *value, code, thumb);
     SetScrollPosition(ScrollBars[slot], SIF_POS, field, *value);
-    SetDlgItemInt(dialog, binding.readoutId, ReadoutOf(field.form, *value), FALSE);
+    SetDlgItemInt(dialog, binding.readoutId, ReadoutOf(field.shown.form, *value), FALSE);
 }
 
 void ColorSwatch(HWND dialog, int32_t id, COLORREF color) {

@@ -16,6 +16,49 @@ enum ReadoutForm : int32_t {
 // unsigned readout shows it.
 uint32_t ReadoutOf(ReadoutForm form, int32_t value);
 
+// The number that the dialog's readout shows, where it is not the stored
+// one: how it is reckoned, and the name a person may give it in place of the
+// field's own (null for kReadoutValue).
+struct ShownNumber {
+    ReadoutForm form;
+    const char* name;
+};
+
+inline constexpr ShownNumber kShownAsStored = {kReadoutValue, nullptr};
+
+// What a run does with a value beyond the values it takes as they stand.
+enum BeyondRun : int32_t {
+    kBeyondHeld,      // holds it at the nearer end of those values
+    kBeyondLowBytes,  // a colour: reads its three low bytes only
+    kBeyondSaid,      // as `said` tells
+};
+
+// How a run treats a value outside the dialog's range, which only a damaged
+// settings file holds: the values it takes as they stand (the dialog's range
+// lies within them), and what it does below and above them.
+struct DamagedRun {
+    int32_t lowest;
+    int32_t highest;
+    BeyondRun below;
+    BeyondRun above;
+    const char* said;
+    // What running as it stands means, where that needs saying; null: nothing more.
+    const char* standing;
+};
+
+constexpr DamagedRun HeldWithin(int32_t lowest, int32_t highest) {
+    return {lowest, highest, kBeyondHeld, kBeyondHeld, nullptr, nullptr};
+}
+
+// Every value beyond `lowest`..`highest` runs as `said` tells.
+constexpr DamagedRun SaidBeyond(int32_t lowest, int32_t highest, const char* said) {
+    return {lowest, highest, kBeyondSaid, kBeyondSaid, said, nullptr};
+}
+
+// A colour's high byte, which the picker never sets, is left out of a run.
+inline constexpr DamagedRun kColorLowBytes = {0, 0x00FFFFFF, kBeyondLowBytes, kBeyondLowBytes,
+                                              nullptr, nullptr};
+
 enum FieldKind : int32_t {
     kFieldNumber,        // signed 32 bits, minimum..maximum through a scroll bar
     kFieldColor,         // a COLORREF 0x00BBGGRR, any colour
@@ -35,11 +78,12 @@ struct RecordField {
     int32_t count;
     int32_t minimum;
     int32_t maximum;
-    ReadoutForm form;
+    ShownNumber shown;
     bool hasDefault;
     uint32_t defaultValue;  // every element's
     // A choice's labels, maximum + 1 of them.
     const char* const* labels;
+    DamagedRun damaged;
 };
 
 // One record: its settings file, size and fields in file order.
@@ -51,36 +95,40 @@ struct RecordLayout {
 };
 
 constexpr RecordField NumberField(const char* name, int32_t offset, int32_t minimum,
-                                  int32_t maximum, int32_t defaultValue,
-                                  ReadoutForm form = kReadoutValue) {
-    return {name, kFieldNumber, offset, 4, 1, minimum, maximum, form, true,
-            uint32_t(defaultValue), nullptr};
+                                  int32_t maximum, int32_t defaultValue, DamagedRun damaged,
+                                  ShownNumber shown = kShownAsStored) {
+    return {name, kFieldNumber, offset, 4, 1, minimum, maximum, shown, true,
+            uint32_t(defaultValue), nullptr, damaged};
 }
 
-constexpr RecordField ColorField(const char* name, int32_t offset, uint32_t defaultValue) {
-    return {name, kFieldColor, offset, 4, 1, 0, 0x00FFFFFF, kReadoutValue, true, defaultValue,
-            nullptr};
+constexpr RecordField ColorField(const char* name, int32_t offset, uint32_t defaultValue,
+                                 DamagedRun damaged) {
+    return {name, kFieldColor, offset, 4, 1, 0, 0x00FFFFFF, kShownAsStored, true, defaultValue,
+            nullptr, damaged};
 }
 
+// Only the picker reads its custom colours.
 constexpr RecordField CustomColorsField(const char* name, int32_t offset) {
-    return {name, kFieldCustomColors, offset, 4, 16, 0, 0x00FFFFFF, kReadoutValue, true,
-            0x00808080, nullptr};
+    return {name, kFieldCustomColors, offset, 4, 16, 0, 0x00FFFFFF, kShownAsStored, true,
+            0x00808080, nullptr, SaidBeyond(0, 0x00FFFFFF, "no run reads it")};
 }
 
-constexpr RecordField CheckField(const char* name, int32_t offset, int32_t defaultValue) {
-    return {name, kFieldCheck, offset, 4, 1, 0, 1, kReadoutValue, true, uint32_t(defaultValue),
-            nullptr};
+constexpr RecordField CheckField(const char* name, int32_t offset, int32_t defaultValue,
+                                 DamagedRun damaged) {
+    return {name, kFieldCheck, offset, 4, 1, 0, 1, kShownAsStored, true, uint32_t(defaultValue),
+            nullptr, damaged};
 }
 
 template <int32_t N>
 constexpr RecordField ChoiceField(const char* name, int32_t offset, int32_t bytes,
-                                  const char* const (&labels)[N], int32_t defaultValue) {
-    return {name, kFieldChoice, offset, bytes, 1, 0, N - 1, kReadoutValue, true,
-            uint32_t(defaultValue), labels};
+                                  const char* const (&labels)[N], int32_t defaultValue,
+                                  DamagedRun damaged) {
+    return {name, kFieldChoice, offset, bytes, 1, 0, N - 1, kShownAsStored, true,
+            uint32_t(defaultValue), labels, damaged};
 }
 
 constexpr RecordField ReservedField(const char* name, int32_t offset, int32_t bytes) {
-    return {name, kFieldReserved, offset, bytes, 1, 0, 0, kReadoutValue, false, 0, nullptr};
+    return {name, kFieldReserved, offset, bytes, 1, 0, 0, kShownAsStored, false, 0, nullptr, {}};
 }
 
 constexpr bool SameName(const char* a, const char* b) {
@@ -100,7 +148,8 @@ constexpr const RecordField* FieldNamed(const RecordField (&fields)[N], const ch
 }
 
 // True when the fields follow each other without gap or overlap and fill the
-// record exactly: the table and the struct then describe the same bytes.
+// record exactly: the table and the struct then describe the same bytes. A
+// shown number must have its name too, which a person may use for it.
 template <int32_t N>
 constexpr bool FieldsFillRecord(const RecordField (&fields)[N], int32_t size) {
     int32_t at = 0;
@@ -108,6 +157,7 @@ constexpr bool FieldsFillRecord(const RecordField (&fields)[N], int32_t size) {
         if (field.offset != at || (field.kind != kFieldReserved && field.bytes != 2 &&
                                    field.bytes != 4))
             return false;
+        if ((field.shown.form == kReadoutValue) != (field.shown.name == nullptr)) return false;
         at += field.bytes * field.count;
     }
     return at == size;

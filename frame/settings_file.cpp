@@ -84,12 +84,27 @@ static DWORD WriteTemporary(char* temporary, const char* path, const void* bytes
     return error;
 }
 
+// Windows refuses to replace a file that another process is replacing or
+// has just opened, with access denied or a sharing violation, for as long as
+// that lasts: the move is tried again, the waits doubling from 1 ms, for
+// about a second in all, before the error stands.
+constexpr int32_t kMoveAttempts = 11;
+
+static DWORD MoveOver(const char* temporary, const char* path) {
+    for (int32_t attempt = 0;; ++attempt) {
+        if (MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+        const DWORD error = GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt + 1 == kMoveAttempts)
+            return error;
+        Sleep(DWORD(1) << attempt);
+    }
+}
+
 DWORD WriteSettingsFile(const char* path, const void* bytes, DWORD size) {
     char temporary[kTemporaryPathSize];
     if (const DWORD error = WriteTemporary(temporary, path, bytes, size)) return error;
-    if (MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
-    const DWORD error = GetLastError();
-    DeleteFileA(temporary);
+    const DWORD error = MoveOver(temporary, path);
+    if (error) DeleteFileA(temporary);
     return error;
 }
 

@@ -197,6 +197,7 @@ void SetLastError(DWORD error);
 // The process.
 DWORD GetCurrentProcessId();
 DWORD GetTickCount();
+void Sleep(DWORD milliseconds);
 
 // Dialogs.
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND parent,

@@ -34,17 +34,30 @@ static_assert(offsetof(LinePatternSettings, padding) == 98);
 
 inline constexpr const char* LineMethodLabels[] = {"Black", "White", "Reverse", "Color"};
 
+// Spacings and scales run as they stand from `lowest` up; below, what `off`
+// says is off.
+constexpr DamagedRun OffBelow(int32_t lowest, const char* off) {
+    return {lowest, INT32_MAX, kBeyondSaid, kBeyondHeld, off, nullptr};
+}
+
+// A family is drawn only when its field holds exactly 1.
+inline constexpr DamagedRun kFamilyRun = SaidBeyond(0, 1, "runs as off");
+
 inline constexpr RecordField LinePatternFields[] = {
-    NumberField("spacingA", offsetof(LinePatternSettings, spacingA), 0, 50, 8),
-    NumberField("spacingB", offsetof(LinePatternSettings, spacingB), 0, 50, 28),
-    NumberField("scale", offsetof(LinePatternSettings, scale), 1, 8, 1),
-    CheckField("draw30", offsetof(LinePatternSettings, draw30), 1),
-    CheckField("draw60", offsetof(LinePatternSettings, draw60), 1),
-    CheckField("draw120", offsetof(LinePatternSettings, draw120), 0),
-    CheckField("draw150", offsetof(LinePatternSettings, draw150), 0),
-    ColorField("paintColor", offsetof(LinePatternSettings, paintColor), 0x0096FFB4),
+    NumberField("spacingA", offsetof(LinePatternSettings, spacingA), 0, 50, 8,
+                OffBelow(0, "set A is off")),
+    NumberField("spacingB", offsetof(LinePatternSettings, spacingB), 0, 50, 28,
+                OffBelow(0, "set B is off")),
+    NumberField("scale", offsetof(LinePatternSettings, scale), 1, 8, 1,
+                OffBelow(1, "both sets are off")),
+    CheckField("draw30", offsetof(LinePatternSettings, draw30), 1, kFamilyRun),
+    CheckField("draw60", offsetof(LinePatternSettings, draw60), 1, kFamilyRun),
+    CheckField("draw120", offsetof(LinePatternSettings, draw120), 0, kFamilyRun),
+    CheckField("draw150", offsetof(LinePatternSettings, draw150), 0, kFamilyRun),
+    ColorField("paintColor", offsetof(LinePatternSettings, paintColor), 0x0096FFB4, kColorLowBytes),
     CustomColorsField("customColors", offsetof(LinePatternSettings, customColors)),
-    ChoiceField("method", offsetof(LinePatternSettings, method), 2, LineMethodLabels, 0),
+    ChoiceField("method", offsetof(LinePatternSettings, method), 2, LineMethodLabels, 0,
+                SaidBeyond(0, 3, "the pixels on the lines stay as they are")),
     ReservedField("padding", offsetof(LinePatternSettings, padding), 2),
 };
 static_assert(FieldsFillRecord(LinePatternFields, sizeof(LinePatternSettings)));

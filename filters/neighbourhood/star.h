@@ -28,9 +28,18 @@ struct StarRun {
     bool keep[3];
     // The larger of mean and value (Softly), else the smaller (Dim).
     bool larger;
+    // The vector form (AVX2): every star sum in a 16-bit lane, which holds
+    // it up to the largest vector range, and divided by 65535 / (8n + 1)
+    // with one correction.
+    bool vector;
+    uint16_t laneReciprocal;
 };
 
-// A range below 1 (only a damaged record holds one) runs as 1.
+// The largest n whose star sums, at most 255 (8n + 1), fit 16 bits.
+constexpr int32_t kLargestVectorStarRange = 32;
+
+// A range below 1 (only a damaged record holds one) runs as 1. The vector
+// form is chosen where the processor has AVX2 and the range allows it.
 StarRun StarRunFor(int32_t range, bool larger, bool keepBlue, bool keepGreen, bool keepRed);
 
 // The combining step for one pixel, from its star mean: the direct form.
@@ -43,6 +52,8 @@ constexpr int32_t kStarWorkBytesPerColumn = (2 * 3 + 1) * 3 * int32_t(sizeof(int
 // Output row `row`, the same bytes as StarPixel over the row, at a cost per
 // pixel that does not grow with n: every line sum is carried from the pixel
 // two steps back along its line. Rows must come in order from 0, with the
-// same zero-filled work memory of kStarWorkBytesPerColumn per column.
+// same zero-filled work memory of kStarWorkBytesPerColumn per column. The
+// vector form keeps its sums in half of that memory and the row's running
+// sums in the rest, so it runs on rows wide enough to leave room for them.
 void StarRow(const StarRun& run, const PaddedImage& image, int32_t row, uint8_t* output,
              void* work);

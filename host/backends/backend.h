@@ -17,7 +17,9 @@ namespace backend {
 // The file name ending of a plug-in module: ".dll" or ".so".
 extern const char* const kPluginSuffix;
 
-// Once at start: standard output in binary mode, no system error boxes.
+// Once at start: standard output in binary mode, no system error boxes, and
+// the temporaries deleted when SIGINT, SIGTERM, SIGHUP or Ctrl-C, Ctrl-Break
+// or a closed console ends the host, which then ends as that would have.
 void PrepareProcess();
 
 // Input names with their wildcards (* and ?) expanded to the files that
@@ -47,9 +49,14 @@ struct FileIdentity {
 // Nothing when the path names no file.
 std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
 
-// The per-user settings folder, created when missing, with its trailing
-// separator, as a plug-in prefixes it to its settings file name.
+// The per-user settings folder with its trailing separator, as a plug-in
+// prefixes it to its settings file name. It may not exist: only a save
+// creates it. Throws HostError when the environment names none.
 std::string DefaultSettingsDirectory();
+
+// The module's menu title in English (string 1 in language 1033), as UTF-8;
+// nothing when it has none.
+std::optional<std::string> EnglishTitle(HMODULE module);
 
 // Text in the ANSI code page that the plug-ins' resource language implies,
 // as UTF-8.
@@ -75,8 +82,14 @@ extern const bool kDialogsForPeople;
 int32_t ShowOptions(const PluginModule& plugin, FilterOptionProc filterOption,
                     const std::string& settingsDir, ScriptPlayer* player);
 
-// What the plug-in's last option dialog ended with (1 for OK, -1 when it
-// could not be shown), as DialogBoxParamA returned it to the plug-in.
-INT_PTR LastDialogResult();
+// What ended the plug-in's last option dialog: the button, key or close box
+// that the dialog answered by ending, or that it could not be shown.
+enum class DialogEnding {
+    NotShown,
+    Ok,        // OK, or Enter on it
+    Cancel,    // Cancel, or Escape
+    CloseBox,  // the caption's close box
+};
+DialogEnding LastDialogEnding();
 
 }  // namespace backend

@@ -1,5 +1,6 @@
 // The native back-end: plug-ins are shared objects run on the stand-in.
 #include <iconv.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,8 +9,12 @@
 
 #include "host/backends/backend.h"
 #include "host/cli/host_main.h"
+#include "host/backends/backend_native.h"
 #include "host/host_error.h"
+#include "host/images/whole_file.h"
+#include "platform/standin/res_file.h"
 #include "platform/standin/standin.h"
+#include "platform/standin/string_table.h"
 
 namespace fs = std::filesystem;
 
@@ -19,7 +24,31 @@ namespace backend {
 
 const char* const kPluginSuffix = ".so";
 
-void PrepareProcess() {}
+static const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The run's temporaries go, then the signal ends the host as it would have
+// without this handler: the signal stays blocked until the handler returns.
+static void EndBySignal(int signal) {
+    DeleteTemporaries();
+    struct sigaction fallback = {};
+    fallback.sa_handler = SIG_DFL;
+    sigaction(signal, &fallback, nullptr);
+    raise(signal);
+}
+
+void PrepareProcess() {
+    struct sigaction ending = {};
+    ending.sa_handler = EndBySignal;
+    sigemptyset(&ending.sa_mask);
+    for (const int signal : kEndingSignals) sigaddset(&ending.sa_mask, signal);
+    for (const int signal : kEndingSignals) {
+        // One that whoever started the host ignores (SIGINT for a job of a
+        // script in the background) stays ignored.
+        struct sigaction before;
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+            sigaction(signal, &ending, nullptr);
+    }
+}
 
 std::vector<std::string> ExpandWildcards(const std::vector<std::string>& inputs) { return inputs; }
 
@@ -36,8 +65,44 @@ std::string DefaultSettingsDirectory() {
     if (config && *config) folder = fs::path(config) / "ormel";
     else if (home && *home) folder = fs::path(home) / ".config" / "ormel";
     else throw HostError("no settings folder: neither XDG_CONFIG_HOME nor HOME is set");
-    fs::create_directories(folder);
     return folder.string() + "/";
+}
+
+std::string Utf16ToUtf8(const std::u16string& text) {
+    std::string utf8;
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t code = text[i];
+        if (code >= 0xD800 && code < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000)
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (code < 0x80) {
+            utf8 += char(code);
+        } else if (code < 0x800) {
+            utf8 += char(0xC0 | code >> 6);
+            utf8 += char(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            utf8 += char(0xE0 | code >> 12);
+            utf8 += char(0x80 | (code >> 6 & 0x3F));
+            utf8 += char(0x80 | (code & 0x3F));
+        } else {
+            utf8 += char(0xF0 | code >> 18);
+            utf8 += char(0x80 | (code >> 12 & 0x3F));
+            utf8 += char(0x80 | (code >> 6 & 0x3F));
+            utf8 += char(0x80 | (code & 0x3F));
+        }
+    }
+    return utf8;
+}
+
+std::optional<std::string> EnglishTitle(HMODULE module) {
+    try {
+        const std::optional<std::u16string> title =
+            standin::FindString(standin::ModuleResources(module), 1, standin::kLanguageEnglish);
+        if (title) return Utf16ToUtf8(*title);
+    } catch (const standin::ResourceFormatError&) {
+        // A module without resources of ours has no title.
+    }
+    return std::nullopt;
 }
 
 std::string AnsiToUtf8(const std::string& ansi) {

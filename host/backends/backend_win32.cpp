@@ -14,6 +14,7 @@
 #include "host/cli/host_main.h"
 #include "host/file_names.h"
 #include "host/host_error.h"
+#include "host/images/whole_file.h"
 
 namespace fs = std::filesystem;
 
@@ -28,6 +29,17 @@ namespace backend {
 
 const char* const kPluginSuffix = ".dll";
 
+// Called on a thread of its own while the run goes on: the temporaries are
+// deleted (the host creates its files deletable while open) and the process
+// ends with the status of Ctrl-C at once, running nothing of the C library's
+// that the run's thread may hold locked.
+static BOOL WINAPI EndByConsoleEvent(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+    DeleteTemporaries();
+    TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+    return TRUE;
+}
+
 void PrepareProcess() {
     // "\n" stays one byte, so that output and messages match the native
     // host's; images pass through standard input and output unchanged.
@@ -35,6 +47,7 @@ void PrepareProcess() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    SetConsoleCtrlHandler(EndByConsoleEvent, TRUE);
 }
 
 std::string WideToUtf8(const std::wstring& wide) {
@@ -144,9 +157,21 @@ HMODULE LoadModule(const fs::path& path) { return LoadLibraryW(path.c_str()); }
 std::string DefaultSettingsDirectory() {
     const wchar_t* appData = _wgetenv(L"APPDATA");
     if (!appData || !*appData) throw HostError("no settings folder: APPDATA is not set");
-    const fs::path folder = fs::path(appData) / L"ORMEL";
-    fs::create_directories(folder);
-    return NameOf(folder) + "\\";
+    return NameOf(fs::path(appData) / L"ORMEL") + "\\";
+}
+
+std::optional<std::string> EnglishTitle(HMODULE module) {
+    // Strings live sixteen to a block, each its length and its UTF-16 units;
+    // string 1 is the second of block 1.
+    HRSRC found = FindResourceExW(module, MAKEINTRESOURCEW(6), MAKEINTRESOURCEW(1),
+                                  MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+    if (!found) return std::nullopt;
+    const auto* units = static_cast<const WCHAR*>(LockResource(LoadResource(module, found)));
+    const DWORD size = SizeofResource(module, found) / sizeof(WCHAR);
+    if (!units || size < 2 || DWORD(units[0]) + 2 > size) return std::nullopt;
+    const WCHAR* second = units + 1 + units[0];
+    if (*second == 0 || DWORD(second - units) + 1 + *second > size) return std::nullopt;
+    return WideToUtf8(std::wstring(second + 1, *second));
 }
 
 std::string AnsiToUtf8(const std::string& ansi) {

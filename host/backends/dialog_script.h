@@ -109,6 +109,12 @@ public:
     // Why the script did not play to the dialog's end, if it did not.
     const std::optional<std::string>& Failure() const { return failure_; }
 
+    // The kind of the action played last, if any.
+    std::optional<ActionKind> LastPlayed() const {
+        if (next_ == 0) return std::nullopt;
+        return actions_[next_ - 1].kind;
+    }
+
 private:
     void Fail(DialogControls& dialog, const std::string& message);
 

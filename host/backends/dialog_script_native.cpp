@@ -1,6 +1,7 @@
 // Scripts on the stand-in's dialogs: its dialog driver runs the whole script
 // at once, each action handled before the call that made it returns.
 #include "host/backends/backend.h"
+#include "host/backends/backend_native.h"
 #include "platform/standin/standin.h"
 
 namespace backend {
@@ -8,32 +9,6 @@ namespace backend {
 const bool kDialogsForPeople = false;
 
 namespace {
-
-std::string Utf16ToUtf8(const std::u16string& text) {
-    std::string utf8;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t code = text[i];
-        if (code >= 0xD800 && code < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] < 0xE000)
-            code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
-        if (code < 0x80) {
-            utf8 += char(code);
-        } else if (code < 0x800) {
-            utf8 += char(0xC0 | code >> 6);
-            utf8 += char(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            utf8 += char(0xE0 | code >> 12);
-            utf8 += char(0x80 | (code >> 6 & 0x3F));
-            utf8 += char(0x80 | (code & 0x3F));
-        } else {
-            utf8 += char(0xF0 | code >> 18);
-            utf8 += char(0x80 | (code >> 12 & 0x3F));
-            utf8 += char(0x80 | (code >> 6 & 0x3F));
-            utf8 += char(0x80 | (code & 0x3F));
-        }
-    }
-    return utf8;
-}
 
 struct StandinDialog final : DialogControls {
     HWND dialog;
@@ -65,13 +40,19 @@ struct StandinDialog final : DialogControls {
     std::optional<Image> Picture() override { return std::nullopt; }
 };
 
+// Whether the script's close box ended the dialog; OK and the rest the
+// dialog's result tells apart.
+bool ClosedByBox = false;
+
 }  // namespace
 
 int32_t ShowOptions(const PluginModule&, FilterOptionProc filterOption,
                     const std::string& settingsDir, ScriptPlayer* player) {
+    ClosedByBox = false;
     standin::SetDialogDriver([player](HWND dialog) {
         StandinDialog controls(dialog);
         while (!standin::DialogEnded(dialog) && !player->Failure()) player->Step(controls);
+        ClosedByBox = player->LastPlayed() == ActionKind::Close;
     });
     standin::SetColorPickerDriver([player](const CHOOSECOLORA& choose) -> std::optional<COLORREF> {
         const PickerAnswer answer = player->TakePickerAnswer();
@@ -85,6 +66,11 @@ int32_t ShowOptions(const PluginModule&, FilterOptionProc filterOption,
     return result;
 }
 
-INT_PTR LastDialogResult() { return standin::LastDialogResult(); }
+DialogEnding LastDialogEnding() {
+    const INT_PTR result = standin::LastDialogResult();
+    if (result == -1) return DialogEnding::NotShown;
+    if (result == 1) return DialogEnding::Ok;
+    return ClosedByBox ? DialogEnding::CloseBox : DialogEnding::Cancel;
+}
 
 }  // namespace backend

@@ -3,6 +3,7 @@
 // comes only when the queue is empty, so whatever an action posted has been
 // handled before the next one. Swatch fills are seen by patching the
 // plug-in's FillRect.
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "host/backends/backend.h"
 #include "host/backends/backend_win32.h"
+#include "host/host_error.h"
 
 namespace backend {
 
@@ -176,12 +178,61 @@ HWND FindDialog(HWND owner) {
     return search.found;
 }
 
+// The plug-in's dialog is watched through its procedure: the message being
+// handled when the procedure calls EndDialog names what ended the dialog,
+// whoever pressed it.
+struct DialogMessage {
+    UINT message;
+    WPARAM wParam;
+};
+
 INT_PTR DialogResult = 0;
+DLGPROC PluginProcedure = nullptr;
+DialogMessage Handling = {};
+DialogMessage EndedIn = {};
+
+INT_PTR CALLBACK WatchedProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    const DialogMessage outer = Handling;
+    Handling = {message, wParam};
+    const INT_PTR result = PluginProcedure(dialog, message, wParam, lParam);
+    Handling = outer;
+    return result;
+}
+
+BOOL WINAPI RecordingEndDialog(HWND dialog, INT_PTR result) {
+    EndedIn = Handling;
+    return EndDialog(dialog, result);
+}
 
 INT_PTR WINAPI RecordingDialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND parent,
                                         DLGPROC procedure, LPARAM initParam) {
-    DialogResult = DialogBoxParamA(instance, templateName, parent, procedure, initParam);
+    PluginProcedure = procedure;
+    DialogResult = DialogBoxParamA(instance, templateName, parent, WatchedProcedure, initParam);
     return DialogResult;
+}
+
+bool UnderWine() {
+    return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// A dialog needs a display. Under Wine without one, or in a Wine session
+// that began on another display and has not ended yet (it keeps that
+// display's desktop until then), no window can be made at all.
+void RequireDisplay() {
+    HWND probe = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    if (probe) {
+        DestroyWindow(probe);
+        return;
+    }
+    if (!UnderWine())
+        throw HostError("no display: no window can be made (system error " +
+                        std::to_string(GetLastError()) + ")");
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) throw HostError("no display: set DISPLAY or run under xvfb-run");
+    throw HostError(std::string("no display: Wine makes no window on ") + display +
+                    ": its session began without that display and is still ending; "
+                    "wait for it (wineserver -w) and try again");
 }
 
 ScriptPlayer* Player = nullptr;
@@ -220,9 +271,13 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
 
 int32_t ShowOptions(const PluginModule& plugin, FilterOptionProc filterOption,
                     const std::string& settingsDir, ScriptPlayer* player) {
+    RequireDisplay();
     DialogResult = 0;
+    EndedIn = {};
     PatchImport(plugin.module.get(), "USER32.dll", "DialogBoxParamA",
                 reinterpret_cast<void*>(RecordingDialogBoxParamA));
+    PatchImport(plugin.module.get(), "USER32.dll", "EndDialog",
+                reinterpret_cast<void*>(RecordingEndDialog));
     if (!player) return filterOption(nullptr, settingsDir.c_str());
     Player = player;
     Fills.clear();
@@ -235,6 +290,15 @@ int32_t ShowOptions(const PluginModule& plugin, FilterOptionProc filterOption,
     return result;
 }
 
-INT_PTR LastDialogResult() { return DialogResult; }
+DialogEnding LastDialogEnding() {
+    if (DialogResult == -1) return DialogEnding::NotShown;
+    if (EndedIn.message == WM_SYSCOMMAND && (EndedIn.wParam & 0xFFF0) == SC_CLOSE)
+        return DialogEnding::CloseBox;
+    if (EndedIn.message == WM_COMMAND && LOWORD(EndedIn.wParam) == IDCANCEL)
+        return DialogEnding::Cancel;
+    if (EndedIn.message == WM_COMMAND && LOWORD(EndedIn.wParam) == IDOK) return DialogEnding::Ok;
+    // Ended elsewhere: what it ended with says OK or not.
+    return DialogResult == 1 ? DialogEnding::Ok : DialogEnding::Cancel;
+}
 
 }  // namespace backend

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "host/file_names.h"
 #include "host/host_error.h"
 #include "host/lower_case.h"
+#include "host/nearest_name.h"
 
 namespace fs = std::filesystem;
 
@@ -28,46 +30,45 @@ static std::map<std::string, fs::path> ModulesBesideHost() {
     return modules;
 }
 
-// Edits (insert, delete, replace one character) from a to b.
-static size_t EditDistance(const std::string& a, const std::string& b) {
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
-            diagonal = above;
-        }
+// The English menu titles of the modules beside the executable, by module.
+static std::map<std::string, fs::path> TitlesBesideHost(
+    const std::map<std::string, fs::path>& modules) {
+    std::map<std::string, fs::path> titles;
+    for (const auto& [name, path] : modules) {
+        const ModuleHandle module(backend::LoadModule(fs::absolute(path)));
+        if (!module) continue;
+        if (const std::optional<std::string> title = backend::EnglishTitle(module.get()))
+            titles.emplace(*title, path);
     }
-    return row[b.size()];
+    return titles;
 }
 
 fs::path LocatePlugin(const std::string& plugin) {
     const fs::path given = PathOf(plugin);
-    if (fs::is_regular_file(given)) return given;
+    // A name that the system cannot look up (too long, say) names no module.
+    std::error_code error;
+    if (fs::is_regular_file(given, error)) return given;
     const bool hasSuffix = HasPluginSuffix(given);
     if (given.has_parent_path()) {
         fs::path withSuffix = given;
         withSuffix += backend::kPluginSuffix;
-        if (!hasSuffix && fs::is_regular_file(withSuffix)) return withSuffix;
+        if (!hasSuffix && fs::is_regular_file(withSuffix, error)) return withSuffix;
         throw HostError("unknown plug-in: " + plugin);
     }
     const std::string name = LowerCase(hasSuffix ? NameOf(given.stem()) : plugin);
     const std::map<std::string, fs::path> modules = ModulesBesideHost();
     if (const auto found = modules.find(name); found != modules.end()) return found->second;
 
-    const fs::path* nearest = nullptr;
-    size_t nearestDistance = std::max<size_t>(2, name.size() / 3) + 1;
-    for (const auto& [key, path] : modules)
-        if (const size_t distance = EditDistance(name, key); distance < nearestDistance) {
-            nearest = &path;
-            nearestDistance = distance;
-        }
-    if (nearest)
-        throw HostError("unknown plug-in: " + plugin + " (did you mean " +
-                        NameOf(nearest->stem()) + "?)");
+    // A filter's English title, in any case: "Posterize", "hue->color".
+    const std::map<std::string, fs::path> titles = TitlesBesideHost(modules);
+    std::vector<std::string> names;
+    for (const auto& [title, path] : titles) {
+        if (LowerCase(title) == LowerCase(plugin)) return path;
+        names.push_back(title);
+    }
+    for (const auto& [key, path] : modules) names.push_back(NameOf(path.stem()));
+    if (const std::optional<std::string> nearest = NearestName(plugin, names))
+        throw HostError("unknown plug-in: " + plugin + " (did you mean " + *nearest + "?)");
     throw HostError("unknown plug-in: " + plugin);
 }
 

@@ -30,9 +30,10 @@ struct PluginTitle {
 };
 
 // A path to a module file, or a deliverable name such as ORMEL_01 (any case,
-// with or without the build's extension) that names a module beside the
-// host's executable. Throws HostError when there is none, suggesting the
-// nearest name beside the executable.
+// with or without the build's extension) or a filter's English title
+// (Posterize, any case) that names a module beside the host's executable.
+// Throws HostError when there is none, suggesting the nearest name or title
+// beside the executable.
 std::filesystem::path LocatePlugin(const std::string& plugin);
 
 // Whether the file name ends in the build's plug-in extension, in any case.

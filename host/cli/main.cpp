@@ -1,12 +1,13 @@
 // ormel-host: the command line. Parses a command and hands it to its
 // implementation; exit status 2 for usage and file errors.
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <iterator>
 #include <map>
-#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -29,28 +30,37 @@ const CommandUsage kCommands[] = {
     {"info", "ormel-host info PLUGIN"},
     {"list", "ormel-host list [DIR]"},
     {"run", "ormel-host run PLUGIN IN OUT [--settings-dir DIR] [--set FIELD=VALUE]... "
-            "[--format png|jpg|bmp|ppm] [--max-pixels N] [--trace FILE] [--fail-alloc] [--escape-after N]"},
-    {"run", "ormel-host run PLUGIN IN... --out-dir DIR [--format png|jpg|bmp|ppm] [the options above]"},
+            "[--format png|jpg|bmp|ppm] [--quality N] [--max-pixels N] [--trace FILE] [--fail-alloc] "
+            "[--escape-after N] [--hostile-fpu]"},
+    {"run", "ormel-host run PLUGIN IN... --out-dir DIR [--jobs N] [--keep-going] [--format png|jpg|bmp|ppm] "
+            "[the options above]"},
     {"options", "ormel-host options PLUGIN [--settings-dir DIR] [--script FILE]"},
     {"settings", "ormel-host settings PLUGIN [--settings-dir DIR] [FIELD=VALUE]..."},
     {"help", "ormel-host help [COMMAND] | --help | -h | --version"},
 };
 
 const char kUsageNotes[] =
-    "PLUGIN: a name such as ORMEL_04 (any case, with or without the extension) or a path.\n"
+    "PLUGIN: a name such as ORMEL_04 (any case, with or without the extension), a filter's\n"
+    "title such as Posterize (any case) or a path.\n"
     "IN or OUT \"-\": standard input or output, of the type --format names.\n"
     "The README describes every command, option and settings field.\n";
 
-int HelpCommand(const std::string& command) {
-    bool known = command.empty();
+bool IsCommand(const std::string& command) {
+    return std::any_of(std::begin(kCommands), std::end(kCommands),
+                       [&](const CommandUsage& entry) { return command == entry.command; });
+}
+
+// The usage of one command, or of all for an empty one.
+void PrintUsage(std::FILE* stream, const std::string& command) {
     for (const CommandUsage& entry : kCommands)
-        if (command.empty() || command == entry.command) {
-            std::printf("%s\n", entry.usage);
-            known = true;
-        }
-    if (!known) return -1;
-    std::printf("%s", kUsageNotes);
-    return 0;
+        if (command.empty() || command == entry.command) std::fprintf(stream, "%s\n", entry.usage);
+    std::fprintf(stream, "%s", kUsageNotes);
+}
+
+// `COMMAND --help` or `COMMAND -h`, wherever among the command's words.
+bool AsksForHelp(const std::vector<std::string>& words) {
+    return std::any_of(words.begin(), words.end(),
+                       [](const std::string& word) { return word == "--help" || word == "-h"; });
 }
 
 struct UsageError : HostError {
@@ -62,7 +72,7 @@ int64_t PositiveNumber(const std::string& text, const std::string& option, int64
     errno = 0;
     const long long value = std::strtoll(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || errno || value < 1 || value > most)
-        throw UsageError(option + " needs a whole number of at least 1, not \"" + text + "\"");
+        throw UsageError(option + ": \"" + text + "\" is not a whole number from 1 to " + std::to_string(most));
     return value;
 }
 
@@ -107,19 +117,38 @@ std::vector<std::string> ValuesOf(const CommandWords& split, const std::string& 
     return found == split.values.end() ? std::vector<std::string>() : found->second;
 }
 
+// The options that a batch settles itself rather than hand on to its
+// workers.
+const std::set<std::string> kBatchOptions = {"--out-dir", "--jobs", "--keep-going", "--settings-dir",
+                                             "--set", "--trace"};
+
+// Every option of the run that a batch's worker needs too, as it was given.
+std::vector<std::string> WorkerOptions(const CommandWords& split) {
+    std::vector<std::string> options;
+    for (const auto& [option, values] : split.values)
+        if (!kBatchOptions.count(option))
+            for (const std::string& value : values) options.insert(options.end(), {option, value});
+    for (const std::string& flag : split.flags)
+        if (!kBatchOptions.count(flag)) options.push_back(flag);
+    return options;
+}
+
 RunArguments ParseRun(const std::vector<std::string>& words) {
     const CommandWords split = SplitWords(
         words, {"--settings-dir", "--set", "--out-dir", "--format", "--trace", "--escape-after",
-                "--max-pixels"},
-        {"--fail-alloc"});
+                "--max-pixels", "--jobs", "--quality"},
+        {"--fail-alloc", "--hostile-fpu", "--keep-going", "--batch-worker"});
     RunArguments arguments;
     arguments.outDir = ValueOf(split, "--out-dir");
-    if (arguments.outDir ? split.positional.size() < 2 : split.positional.size() != 3)
+    arguments.batchWorker = split.flags.count("--batch-worker") != 0;
+    if (arguments.batchWorker ? split.positional.size() != 1
+        : arguments.outDir    ? split.positional.size() < 2
+                              : split.positional.size() != 3)
         throw UsageError("run takes PLUGIN IN OUT, or PLUGIN IN... --out-dir DIR");
     arguments.plugin = split.positional[0];
     if (arguments.outDir) {
         arguments.inputs.assign(split.positional.begin() + 1, split.positional.end());
-    } else {
+    } else if (!arguments.batchWorker) {
         arguments.inputs = {split.positional[1]};
         arguments.output = split.positional[2];
     }
@@ -128,15 +157,26 @@ RunArguments ParseRun(const std::vector<std::string>& words) {
     arguments.assignments = ValuesOf(split, "--set");
     arguments.traceFile = ValueOf(split, "--trace");
     arguments.failAlloc = split.flags.count("--fail-alloc") != 0;
+    arguments.hostileFloatingPoint = split.flags.count("--hostile-fpu") != 0;
     if (const auto escapeAfter = ValueOf(split, "--escape-after"))
         arguments.escapeAfter = int(PositiveNumber(*escapeAfter, "--escape-after", 0x7FFFFFFF));
     if (const auto maxPixels = ValueOf(split, "--max-pixels"))
         arguments.maxPixels = PositiveNumber(*maxPixels, "--max-pixels", INT64_C(1) << 40);
-    const bool standardStreams = arguments.inputs[0] == "-" || arguments.output == "-";
+    if (const auto jobs = ValueOf(split, "--jobs"))
+        arguments.jobs = int(PositiveNumber(*jobs, "--jobs", 0x7FFFFFFF));
+    if (const auto quality = ValueOf(split, "--quality"))
+        arguments.jpegQuality = int(PositiveNumber(*quality, "--quality", 100));
+    arguments.keepGoing = split.flags.count("--keep-going") != 0;
+    arguments.workerOptions = WorkerOptions(split);
+    const bool standardStreams =
+        (!arguments.inputs.empty() && arguments.inputs[0] == "-") || arguments.output == "-";
     if (standardStreams && !arguments.format)
         throw UsageError("\"-\" for standard input or output needs --format");
     if (arguments.output == "-" && arguments.traceFile == "-")
         throw UsageError("the image and the trace cannot both go to standard output");
+    // The calls of files run at once would mix in one trace.
+    if (arguments.traceFile && arguments.inputs.size() > 1 && arguments.jobs != 1)
+        throw UsageError("--trace with several inputs needs --jobs 1");
     return arguments;
 }
 
@@ -163,9 +203,16 @@ OptionsArguments ParseOptions(const std::vector<std::string>& words) {
 }
 
 int Dispatch(const std::vector<std::string>& words) {
-    if (words.empty()) throw UsageError("no command");
+    if (words.empty()) {
+        PrintUsage(stderr, "");
+        return 2;
+    }
     const std::string& command = words[0];
     const std::vector<std::string> rest(words.begin() + 1, words.end());
+    if (IsCommand(command) && AsksForHelp(rest)) {
+        PrintUsage(stdout, command);
+        return 0;
+    }
     if (command == "info") {
         if (rest.size() != 1) throw UsageError("info takes PLUGIN");
         return InfoCommand(rest[0]);
@@ -179,8 +226,8 @@ int Dispatch(const std::vector<std::string>& words) {
     if (command == "settings") return SettingsCommand(ParseSettings(rest));
     if (command == "--help" || command == "-h" || command == "help") {
         if (rest.size() > 1) throw UsageError("help takes at most COMMAND");
-        if (HelpCommand(rest.empty() ? std::string() : rest[0]) != 0)
-            throw UsageError("no command " + rest[0]);
+        if (!rest.empty() && !IsCommand(rest[0])) throw UsageError("no command " + rest[0]);
+        PrintUsage(stdout, rest.empty() ? std::string() : rest[0]);
         return 0;
     }
     if (command == "--version") {
@@ -199,10 +246,8 @@ int HostMain(const std::vector<std::string>& words) {
         return Dispatch(words);
     } catch (const UsageError& error) {
         std::fprintf(stderr, "ormel-host: %s (ormel-host --help shows the usage)\n", error.what());
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "ormel-host: out of memory\n");
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "ormel-host: %s\n", error.what());
+        std::fprintf(stderr, "ormel-host: %s\n", FailureText(error).c_str());
     }
     return 2;
 }

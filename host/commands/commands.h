@@ -30,10 +30,23 @@ struct RunArguments {
     // "-" for standard output.
     std::optional<std::string> traceFile;
     bool failAlloc = false;
+    // Every floating-point exception unmasked and rounding toward +infinity
+    // while the plug-in runs.
+    bool hostileFloatingPoint = false;
     // Escape reads as down from this poll on.
     std::optional<int> escapeAfter;
     // Larger inputs are refused before their pixels are allocated.
     int64_t maxPixels = kDefaultMaxPixels;
+    // Several inputs: how many run at once (none: one per processor), and
+    // whether a failed input lets the others run.
+    std::optional<int> jobs;
+    bool keepGoing = false;
+    // The process is a batch's worker, its files named on standard input.
+    bool batchWorker = false;
+    // The options that a batch hands on to each of its workers.
+    std::vector<std::string> workerOptions;
+    // The quality of JPEG outputs, when given.
+    std::optional<int> jpegQuality;
 };
 
 int RunCommand(const RunArguments& arguments);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "host/backends/backend.h"
@@ -33,11 +34,14 @@ int InfoCommand(const std::string& plugin) {
 
 int ListCommand(const std::string& dir) {
     const fs::path folder = dir.empty() ? backend::ExecutableDirectory() : PathOf(dir);
-    if (!fs::is_directory(folder)) throw HostError(NameOf(folder) + ": not a folder");
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) throw HostError(NameOf(folder) + ": not a folder");
+    fs::directory_iterator entries(folder, error);
+    if (error) throw HostError(NameOf(folder) + ": cannot read the folder (" + error.message() + ")");
 
     std::vector<fs::path> candidates;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        if (entry.is_regular_file() && HasPluginSuffix(entry.path())) candidates.push_back(entry.path());
+    for (const fs::directory_entry& entry : entries)
+        if (entry.is_regular_file(error) && HasPluginSuffix(entry.path())) candidates.push_back(entry.path());
     std::sort(candidates.begin(), candidates.end(),
               [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
 

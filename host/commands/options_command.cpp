@@ -27,7 +27,6 @@ static std::string ReadScript(const std::string& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-
 int OptionsCommand(const OptionsArguments& arguments) {
     // The whole script is read first: a malformed line opens no dialog.
     std::optional<ScriptPlayer> player;
@@ -37,28 +36,33 @@ int OptionsCommand(const OptionsArguments& arguments) {
     const PluginModule plugin = LoadPlugin(LocatePlugin(arguments.plugin));
     const FilterOptionProc filterOption = FindFilterOption(plugin);
     const std::string settingsDir = SettingsFolder(arguments.settingsDir);
-    if (!settingsDir.empty()) fs::create_directories(PathOf(settingsDir));
+    CreateSettingsFolder(settingsDir);
     const fs::path file = PathOf(settingsDir + SettingsFileNameOf(plugin.path));
     const RecordLayout* layout = RecordLayoutFor(SettingsFileNameOf(plugin.path));
-    // A save moves a new file into place even when its bytes stay the same.
     const std::optional<backend::FileIdentity> before = backend::IdentityOf(file);
 
     const int32_t result =
         backend::ShowOptions(plugin, filterOption, PluginFolderName(PathOf(settingsDir)),
                              player ? &*player : nullptr);
-    const std::optional<backend::FileIdentity> after = backend::IdentityOf(file);
-    const bool saved = after && after != before;
+    const backend::DialogEnding ending = backend::LastDialogEnding();
+    if (ending == backend::DialogEnding::NotShown)
+        throw HostError(NameOf(plugin.path.stem()) + ": the option dialog could not be shown");
     if (player) {
         player->DialogEnded();
         if (player->Failure()) throw HostError(*player->Failure());
     }
     std::printf("result %d\n", int(result));
     std::fflush(stdout);
-    // OK saves; the plug-in tells no one when that fails.
-    if (saved) std::fprintf(stderr, "settings saved to %s\n", NameOf(file).c_str());
-    else if (backend::LastDialogResult() == IDOK)
-        std::fprintf(stderr, "settings not saved: %s\n",
+    // OK saves, and the plug-in tells no one when that fails: a save moves a
+    // new file into place, even when its bytes stay the same.
+    const std::optional<backend::FileIdentity> after = backend::IdentityOf(file);
+    if (ending != backend::DialogEnding::Ok)
+        std::fprintf(stderr, "ormel-host: %s: settings not changed\n",
+                     ending == backend::DialogEnding::CloseBox ? "close box" : "Cancel");
+    else if (after && after != before)
+        std::fprintf(stderr, "ormel-host: OK: settings saved to %s\n", NameOf(file).c_str());
+    else
+        std::fprintf(stderr, "ormel-host: OK: settings not saved: %s\n",
                      SaveFailure(file, layout ? layout->size : 0).c_str());
-    else std::fprintf(stderr, "settings not changed\n");
     return 0;
 }

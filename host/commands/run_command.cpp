@@ -12,13 +12,16 @@
 #include <vector>
 
 #include "host/backends/backend.h"
+#include "host/backends/floating_point.h"
 #include "host/commands/commands.h"
 #include "host/file_names.h"
+#include "host/commands/run_batch.h"
 #include "host/host_error.h"
 #include "host/images/image_file.h"
 #include "host/images/system_calls.h"
 #include "host/images/whole_file.h"
 #include "host/backends/plugin_module.h"
+#include "host/records/record_layouts.h"
 #include "host/records/record_text.h"
 #include "host/commands/settings_folder.h"
 
@@ -34,6 +37,9 @@ struct RunState {
     // -1 when no bar is shown.
     int shownPercent;
     const char* shownStage;
+    // Which rows of the image putRow has handed back, and how many.
+    std::vector<bool> rowsBack = {};
+    int32_t rowsBackCount = 0;
 };
 
 RunState* CurrentRun = nullptr;
@@ -77,6 +83,10 @@ int32_t ORMEL_CDECL PutRow(int32_t row, int32_t first, int32_t last, void* buffe
     if (span && buffer)
         std::copy_n(static_cast<const uint8_t*>(buffer) + span->bufferOffset, span->bytes,
                     CurrentRun->image->pixels.data() + span->imageOffset);
+    if (span && !CurrentRun->rowsBack[size_t(row)]) {
+        CurrentRun->rowsBack[size_t(row)] = true;
+        ++CurrentRun->rowsBackCount;
+    }
     return 1;
 }
 
@@ -122,40 +132,63 @@ void CloseTrace(std::FILE* trace, const std::string& name) {
     if (failed) throw HostError(name + ": cannot write the trace");
 }
 
-// A settings folder of the run's own, holding the record with the run's
-// changes; removed with everything in it when the run is over.
+// The folder whose settings the plug-in reads, or nothing when no default
+// folder can be named. When the plug-in will run on its defaults for want
+// of it, one line says so: always for a folder the user named, for the
+// default folder only when the plug-in keeps settings.
+std::optional<std::string> FolderToRead(const std::optional<std::string>& dir, bool keepsSettings) {
+    std::string folder;
+    try {
+        folder = SettingsFolder(dir);
+    } catch (const HostError& error) {
+        if (keepsSettings) std::fprintf(stderr, "ormel-host: %s; the defaults are used\n", error.what());
+        return std::nullopt;
+    }
+    if (dir || keepsSettings) NoteUnreadableFolder(folder);
+    return folder;
+}
+
+// The folder handed to the plug-in. One of the run's own, where it needs
+// one, is empty for the defaults or holds the record with the run's
+// changes, and is removed with everything in it when the run is over.
 struct RunSettings {
-    // As the plug-in is given it.
     std::string folder;
     std::filesystem::path temporary;
+    std::filesystem::path record;
 
     RunSettings() = default;
     RunSettings(const RunSettings&) = delete;
     RunSettings& operator=(const RunSettings&) = delete;
     ~RunSettings() {
+        if (temporary.empty()) return;
         std::error_code error;
-        if (!temporary.empty()) std::filesystem::remove_all(temporary, error);
+        std::filesystem::remove_all(temporary, error);
+        ForgetTemporary(record);
+        ForgetTemporary(temporary);
     }
 };
 
 void PrepareRunSettings(RunSettings& settings, const RunArguments& arguments,
                         const PluginModule& plugin) {
-    const std::string folder = SettingsFolder(arguments.settingsDir);
-    std::error_code error;
-    if (!folder.empty() && !std::filesystem::is_directory(PathOf(folder), error))
-        std::fprintf(stderr, "ormel-host: no settings folder %s; the defaults are used\n",
-                     folder.c_str());
-    if (arguments.assignments.empty()) {
-        settings.folder = PluginFolderName(PathOf(folder));
+    // Changes need a layout that the host knows; a run without them only
+    // asks whether the plug-in keeps settings.
+    const RecordLayout* layout = arguments.assignments.empty() ? RecordLayoutFor(SettingsFileNameOf(plugin.path))
+                                                               : &SettingsLayoutOf(plugin.path);
+    const std::optional<std::string> folder = FolderToRead(arguments.settingsDir, layout != nullptr);
+    if (folder && arguments.assignments.empty()) {
+        settings.folder = *folder;
         return;
     }
-    const RecordLayout& layout = SettingsLayoutOf(plugin.path);
-    LoadedRecord record = LoadRecord(layout, PathOf(folder + layout.settingsFileName));
-    for (const std::string& assignment : arguments.assignments)
-        AssignField(layout, record.bytes, assignment);
     settings.temporary = CreateTemporaryFolder();
-    settings.folder = PluginFolderName(settings.temporary);
-    SaveRecord(record.bytes, settings.temporary / layout.settingsFileName);
+    RememberTemporary(settings.temporary, true);
+    settings.folder = NameOf(settings.temporary / "");
+    if (arguments.assignments.empty()) return;
+    LoadedRecord record = LoadRecord(*layout, PathOf(folder.value_or(settings.folder) + layout->settingsFileName));
+    for (const std::string& assignment : arguments.assignments)
+        AssignField(*layout, record.bytes, assignment);
+    settings.record = settings.temporary / layout->settingsFileName;
+    RememberTemporary(settings.record, false);
+    SaveRecord(record.bytes, settings.record);
 }
 
 // Whatever ends the work on one file leaves no bar behind for the next
@@ -181,83 +214,150 @@ Image ReadInput(const std::string& input, const std::optional<ImageFormat>& form
 }
 
 void WriteOutput(const Image& image, const std::string& output,
-                 const std::optional<ImageFormat>& format, const ImageProgress& progress) {
+                 const std::optional<ImageFormat>& format, const ImageWriteOptions& options) {
     if (output != "-") {
-        WriteImage(image, PathOf(output), progress);
+        WriteImage(image, PathOf(output), options);
         return;
     }
-    WriteImageTo(stdout, image, *format, "standard output", progress);
+    WriteImageTo(stdout, image, *format, "standard output", options);
+}
+
+// A run never writes over its input, whatever link leads from one to the
+// other.
+void RefuseOwnInput(const std::string& input, const std::filesystem::path& output) {
+    std::error_code error;
+    if (input != "-" && std::filesystem::equivalent(PathOf(input), output, error))
+        throw HostError(NameOf(output) + ": would replace its own input");
 }
 
 // Each input, its wildcards expanded, with its output: OUT, or the input's
 // name inside the output folder, of the --format type when one is given.
-std::vector<std::pair<std::string, std::string>> RunFiles(const RunArguments& arguments,
-                                                          const std::vector<std::string>& inputs,
-                                                          const std::optional<ImageFormat>& format) {
+// An output of an unknown type, or of another type than --format says, is
+// refused before any filter runs.
+std::vector<RunPair> RunFiles(const RunArguments& arguments, const std::vector<std::string>& inputs,
+                              const std::optional<ImageFormat>& format) {
     namespace fs = std::filesystem;
     if (!arguments.outDir) {
         if (inputs.size() > 1)
             throw HostError(arguments.inputs[0] + ": " + std::to_string(inputs.size()) +
                             " files match, and OUT is one file (several inputs need --out-dir)");
-        return {{inputs[0], arguments.output}};
+        const std::string& input = inputs[0];
+        const std::string& output = arguments.output;
+        if (output == "-") return {{input, output}};
+        const ImageFormat named = ImageFormatOf(PathOf(output));
+        // With a file for IN, --format can only mean the type of OUT.
+        if (format && *format != named && input != "-")
+            throw HostError(output + ": --format " + *arguments.format + " disagrees with the extension " +
+                            NameOf(PathOf(output).extension()));
+        RefuseOwnInput(input, PathOf(output));
+        return {{input, output}};
     }
-    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<RunPair> files;
     std::set<std::string> names;
     for (const std::string& input : inputs) {
         if (input == "-") throw HostError("standard input has no name for --out-dir");
         fs::path name = PathOf(input).filename();
         if (format) name.replace_extension(ImageExtension(*format));
         const fs::path output = PathOf(*arguments.outDir) / name;
+        ImageFormatOf(output);
         if (!names.insert(backend::FileNameKey(NameOf(name))).second)
             throw HostError(NameOf(output) + ": the output of two inputs");
-        std::error_code error;
-        if (fs::equivalent(PathOf(input), output, error))
-            throw HostError(NameOf(output) + ": would replace its own input");
+        RefuseOwnInput(input, output);
         files.emplace_back(input, NameOf(output));
     }
     return files;
 }
 
+// FilterProc under the floating-point state the run asks for.
+int32_t ProcUnder(const RunArguments& arguments, const PluginModule& plugin, HWND window,
+                  const ImageExtent& extent, RowProc& putRow, RowProc& getRow, const std::string& folder) {
+    if (!arguments.hostileFloatingPoint) return plugin.proc(window, &extent, &putRow, &getRow, folder.c_str());
+    const FloatingPointControl before = MakeFloatingPointHostile();
+    const int32_t result = plugin.proc(window, &extent, &putRow, &getRow, folder.c_str());
+    RestoreFloatingPoint(before);
+    return result;
+}
+
+void CreateOutputFolder(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(PathOf(folder), error);
+    if (error) throw HostError(folder + ": cannot create the folder (" + error.message() + ")");
+}
+
+// Why a run that FilterProc ended did not filter the whole picture, or
+// nothing when it did: a failure it returned, or fewer rows handed back
+// than the picture has, as Dim and Softly hand back when Escape stops them
+// (the paint program keeps what it got; a command line writes no half
+// picture).
+std::optional<std::string> Unfinished(int32_t result, const RunState& run, const PluginModule& plugin,
+                                      const std::string& input) {
+    const std::string shown = input == "-" ? "standard input" : input;
+    if (result != 1)
+        return NameOf(plugin.path) + ": the filter did not run on " + shown + " (FilterProc returned " +
+               std::to_string(result) + ")";
+    if (run.rowsBackCount < run.image->height)
+        return shown + ": stopped by Escape after row " + std::to_string(run.rowsBackCount) + " of " +
+               std::to_string(run.image->height);
+    return std::nullopt;
+}
+
 }  // namespace
+
+int RunFile(const RunContext& context, const RunPair& file) {
+    const RunArguments& arguments = context.arguments;
+    const PluginModule& plugin = context.plugin;
+    const auto& [input, output] = file;
+    // Every file meets the injected failures from its first call on, as in
+    // a run of its own.
+    if (arguments.failAlloc) backend::FailGlobalAlloc(plugin.module.get());
+    if (arguments.escapeAfter) backend::EscapeDownFromCall(plugin.module.get(), *arguments.escapeAfter);
+    Image image;
+    RunState run{&image, context.trace, backend::StderrIsTerminal(), -1, nullptr};
+    const BarCleared cleared{run};
+    image = ReadInput(input, context.format, {arguments.maxPixels, FileProgress(run, "read")});
+    run.rowsBack.assign(size_t(image.height), false);
+    CurrentRun = &run;
+    const ImageExtent extent{image.width, image.height};
+    RowProc putRow = PutRow;
+    RowProc getRow = GetRow;
+    HWND window = backend::CreateHostWindow(OnMessage);
+    const int32_t result = ProcUnder(arguments, plugin, window, extent, putRow, getRow, context.pluginFolder);
+    backend::DestroyHostWindow(window);
+    CurrentRun = nullptr;
+    if (context.trace) std::fprintf(context.trace, "result %d\n", int(result));
+
+    if (const std::optional<std::string> unfinished = Unfinished(result, run, plugin, input)) {
+        std::fprintf(stderr, "ormel-host: %s\n", unfinished->c_str());
+        return 3;
+    }
+    WriteOutput(image, output, context.format,
+                {arguments.jpegQuality.value_or(kDefaultJpegQuality), FileProgress(run, "write")});
+    return 0;
+}
 
 int RunCommand(const RunArguments& arguments) {
     const PluginModule plugin = LoadPlugin(LocatePlugin(arguments.plugin));
-    std::optional<ImageFormat> format;
-    if (arguments.format) format = ImageFormatNamed(*arguments.format);
+    const std::optional<ImageFormat> format =
+        arguments.format ? std::optional(ImageFormatNamed(*arguments.format)) : std::nullopt;
+    // A worker's batch has made its checks and its settings folder.
+    if (arguments.batchWorker) {
+        const std::string folder = SettingsFolder(arguments.settingsDir);
+        return ServeBatch({arguments, plugin, folder, PluginFolderName(PathOf(folder)), format, nullptr});
+    }
     const auto files = RunFiles(arguments, backend::ExpandWildcards(arguments.inputs), format);
-    // An output of an unknown type is refused before any filter runs.
+    // --quality belongs to JPEG outputs.
+    bool jpegOutput = false;
     for (const auto& [input, output] : files)
-        if (output != "-") ImageFormatOf(PathOf(output));
+        jpegOutput |= (output == "-" ? *format : ImageFormatOf(PathOf(output))) == ImageFormat::Jpeg;
+    if (arguments.jpegQuality && !jpegOutput) throw HostError("--quality: no output of this run is a JPEG file");
     RunSettings settings;
     PrepareRunSettings(settings, arguments, plugin);
-    if (arguments.outDir) std::filesystem::create_directories(PathOf(*arguments.outDir));
+    if (arguments.outDir) CreateOutputFolder(*arguments.outDir);
 
-    if (arguments.failAlloc) backend::FailGlobalAlloc(plugin.module.get());
-    if (arguments.escapeAfter) backend::EscapeDownFromCall(plugin.module.get(), *arguments.escapeAfter);
     std::FILE* trace = OpenTrace(arguments.traceFile);
-    for (const auto& [input, output] : files) {
-        Image image;
-        RunState run{&image, trace, backend::StderrIsTerminal(), -1, nullptr};
-        const BarCleared cleared{run};
-        image = ReadInput(input, format, {arguments.maxPixels, FileProgress(run, "read")});
-        CurrentRun = &run;
-        const ImageExtent extent{image.width, image.height};
-        RowProc putRow = PutRow;
-        RowProc getRow = GetRow;
-        HWND window = backend::CreateHostWindow(OnMessage);
-        const int32_t result = plugin.proc(window, &extent, &putRow, &getRow, settings.folder.c_str());
-        backend::DestroyHostWindow(window);
-        CurrentRun = nullptr;
-        if (trace) std::fprintf(trace, "result %d\n", int(result));
-
-        if (result != 1) {
-            CloseTrace(trace, arguments.traceFile.value_or(""));
-            std::fprintf(stderr, "ormel-host: %s: the filter did not run on %s (FilterProc returned %d)\n",
-                         NameOf(plugin.path).c_str(), input.c_str(), int(result));
-            return 3;
-        }
-        WriteOutput(image, output, format, FileProgress(run, "write"));
-    }
+    const RunContext context{arguments, plugin, settings.folder, PluginFolderName(PathOf(settings.folder)),
+                             format, trace};
+    const int status = files.size() > 1 ? RunBatch(context, files) : RunFile(context, files[0]);
     CloseTrace(trace, arguments.traceFile.value_or(""));
-    return 0;
+    return status;
 }

@@ -1,5 +1,8 @@
 #include "host/commands/settings_folder.h"
 
+#include <cstdio>
+#include <system_error>
+
 #include "host/backends/backend.h"
 #include "host/file_names.h"
 #include "host/host_error.h"
@@ -17,6 +20,33 @@ std::string SettingsFolder(const std::optional<std::string>& dir) {
     if (!dir) return backend::DefaultSettingsDirectory();
     if (dir->empty() || EndsWithSeparator(*dir)) return *dir;
     return *dir + char(fs::path::preferred_separator);
+}
+
+// Why no file in the folder can be opened, or nothing.
+static std::optional<std::string> UnreadableReason(const std::string& folder) {
+    const fs::path path = folder.empty() ? fs::path(".") : PathOf(folder).parent_path();
+    std::error_code error;
+    fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::file_type::not_found) return "no such folder";
+    if (!error && !fs::is_directory(status)) return "not a folder";
+    // Opening a file inside takes the right to search the folder.
+    if (!error) status = fs::status(path / ".", error);
+    if (error) return error.message();
+    return std::nullopt;
+}
+
+void NoteUnreadableFolder(const std::string& folder) {
+    if (const std::optional<std::string> reason = UnreadableReason(folder))
+        std::fprintf(stderr, "ormel-host: %s: cannot read the settings (%s); the defaults are used\n",
+                     folder.c_str(), reason->c_str());
+}
+
+void CreateSettingsFolder(const std::string& folder) {
+    if (folder.empty()) return;
+    std::error_code error;
+    fs::create_directories(PathOf(folder), error);
+    if (error)
+        throw HostError(folder + ": cannot create the settings folder (" + error.message() + ")");
 }
 
 const RecordLayout& SettingsLayoutOf(const fs::path& module) {

@@ -13,6 +13,15 @@
 // current folder.
 std::string SettingsFolder(const std::optional<std::string>& dir);
 
+// Says on standard error, in one line, when a plug-in cannot read its
+// settings in `folder` (as SettingsFolder gives it) and so runs on its
+// defaults: a missing folder, a file in its place, no access.
+void NoteUnreadableFolder(const std::string& folder);
+
+// Creates `folder` and the folders above it that are missing, for a save;
+// throws HostError "FOLDER: cannot create the settings folder (REASON)".
+void CreateSettingsFolder(const std::string& folder);
+
 // The layout of the settings file that the plug-in at `module` keeps;
 // throws HostError when the host does not know one.
 const RecordLayout& SettingsLayoutOf(const std::filesystem::path& module);

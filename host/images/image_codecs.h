@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "host/images/image_file.h"
 
@@ -19,7 +20,8 @@ struct ImageSource {
 // (a chunk name from a damaged file) shown as \xNN.
 [[noreturn]] void ImageFail(const std::string& name, const std::string& reason);
 
-// "ormel-host: NAME: note" on standard error; the reading goes on.
+// "ormel-host: NAME: note" on standard error, control bytes shown as in
+// ImageFail; the reading goes on.
 void ImageNotice(const std::string& name, const std::string& note);
 
 // Sizes the image's rows (and alpha) for width x height, refusing an empty
@@ -32,6 +34,20 @@ inline constexpr char kPngSignature[] = "\x89PNG\r\n\x1A\n";
 constexpr size_t kPngSignatureLength = sizeof kPngSignature - 1;
 inline constexpr char kReducedSamples[] = "16-bit samples reduced to 8 bits";
 inline constexpr char kCmykJpeg[] = "a CMYK JPEG (only grey and colour ones are read)";
+// A PNG's profile that libpng refuses to write, though it reads it.
+inline constexpr char kDamagedProfile[] = "its colour profile is damaged and was not carried";
+
+// Whether a PNG text's keyword goes out as it came in: 1 to 79 printable
+// Latin-1 bytes, no space at either end nor two in a row. libpng repairs
+// other keywords as it writes them and refuses an empty one; both builds
+// leave them out instead, saying so.
+bool IsCarriedKeyword(std::string_view keyword);
+std::string DamagedKeywordNote(std::string_view keyword);
+
+// The PNG chunks carried to a PNG output: profile, resolution and texts.
+bool IsCarriedPngChunk(std::string_view type);
+// The note for a carried chunk that libpng drops as damaged.
+std::string DamagedChunkNote(std::string_view type);
 
 // The largest side of a JPEG (libjpeg's limit, held on Windows too).
 constexpr int32_t kJpegMaxSide = 65500;
@@ -57,4 +73,5 @@ Image ReadPng(const ImageSource& source);
 void WritePng(std::FILE* file, const Image& image, const ImageProgress& progress);
 
 Image ReadJpeg(const ImageSource& source);
-void WriteJpeg(std::FILE* file, const Image& image, const ImageProgress& progress);
+// `quality` 1 to 100.
+void WriteJpeg(std::FILE* file, const Image& image, int quality, const ImageProgress& progress);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "host/images/image_codecs.h"
 
@@ -30,10 +32,43 @@ uint32_t Crc32(const uint8_t* data, size_t size) {
 
 bool IsLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-bool IsCarriedChunk(const uint8_t* type) {
-    for (const char* carried : {"iCCP", "pHYs", "tEXt", "zTXt", "iTXt"})
-        if (std::memcmp(type, carried, 4) == 0) return true;
+bool IsTextChunk(const uint8_t* type) {
+    for (const char* text : {"tEXt", "zTXt", "iTXt"})
+        if (std::memcmp(type, text, 4) == 0) return true;
     return false;
+}
+
+// Whether a zlib stream starts as one: deflate, and the check bits that an
+// inflater tests first.
+bool IsZlibStart(std::span<const uint8_t> stream) {
+    return stream.size() >= 2 && (stream[0] & 0x0F) == 8 && (uint32_t(stream[0]) << 8 | stream[1]) % 31 == 0;
+}
+
+// The bytes after the first NUL, or none when there is no NUL.
+std::optional<std::span<const uint8_t>> AfterNul(std::span<const uint8_t> data) {
+    const auto* nul = static_cast<const uint8_t*>(std::memchr(data.data(), 0, data.size()));
+    if (!nul) return std::nullopt;
+    return data.subspan(size_t(nul - data.data()) + 1);
+}
+
+// Whether libpng reads a carried chunk whole, as far as its structure
+// shows: a resolution of nine bytes; a compressed text with a keyword of 1
+// to 79 bytes, every field before its text, a compression that libpng
+// knows and a stream that starts as one. A stream damaged further in is
+// not seen here: libpng drops it, the Windows build carries it.
+bool IsWhole(std::string_view type, std::span<const uint8_t> data) {
+    if (type == "pHYs") return data.size() == 9;
+    if (type != "zTXt" && type != "iTXt") return true;
+    auto rest = AfterNul(data);
+    if (!rest || rest->data() == data.data() + 1 || rest->data() > data.data() + 80) return false;
+    if (type == "zTXt") return !rest->empty() && (*rest)[0] == 0 && IsZlibStart(rest->subspan(1));
+    if (rest->size() < 2) return false;
+    const uint8_t compressed = (*rest)[0], method = (*rest)[1];
+    if (compressed > 1 || (compressed == 1 && method != 0)) return false;
+    // The language and the translated keyword.
+    rest = AfterNul(rest->subspan(2));
+    if (rest) rest = AfterNul(*rest);
+    return rest && (compressed == 0 || IsZlibStart(*rest));
 }
 
 // Calls `visit(type, data, length, whole)` for each chunk after the
@@ -64,15 +99,44 @@ PngOutline OutlinePng(std::span<const uint8_t> bytes, const std::string& name) {
     outline.height = Be32(ihdr + 4);
     outline.bitDepth = ihdr[8];
     outline.alpha = (ihdr[9] & 4) != 0;
+    // libpng takes one resolution, before the image data.
+    bool afterImageData = false, resolutionCarried = false;
     WalkPngChunks(bytes, [&](const uint8_t* type, const uint8_t* data, uint32_t length, size_t at) {
         if (!IsLetter(type[0]) || !IsLetter(type[1]) || !IsLetter(type[2]) || !IsLetter(type[3]))
             ImageFail(name, "cannot decode the PNG (" + std::string(type, type + 4) + ": invalid chunk type)");
         if (std::memcmp(type, "tRNS", 4) == 0) outline.alpha = true;
-        if (IsCarriedChunk(type) && Crc32(type, 4 + size_t(length)) == Be32(data + length))
-            outline.carried.emplace_back(&bytes[at], &bytes[at] + 12 + size_t(length));
+        if (std::memcmp(type, "IDAT", 4) == 0) afterImageData = true;
+        const std::string_view typeName(reinterpret_cast<const char*>(type), 4);
+        if (!IsCarriedPngChunk(typeName)) return true;
+        const bool resolution = typeName == "pHYs";
+        if (Crc32(type, 4 + size_t(length)) != Be32(data + length) || !IsWhole(typeName, {data, length}) ||
+            (resolution && (afterImageData || resolutionCarried))) {
+            outline.damagedNotes.push_back(DamagedChunkNote(typeName));
+            return true;
+        }
+        if (IsTextChunk(type)) {
+            const auto* end = static_cast<const uint8_t*>(std::memchr(data, 0, length));
+            const std::string_view keyword(reinterpret_cast<const char*>(data),
+                                           size_t((end ? end : data + length) - data));
+            if (!IsCarriedKeyword(keyword)) {
+                outline.keywordNotes.push_back(DamagedKeywordNote(keyword));
+                return true;
+            }
+        }
+        resolutionCarried |= resolution;
+        outline.carried.emplace_back(&bytes[at], &bytes[at] + 12 + size_t(length));
         return true;
     });
     return outline;
+}
+
+bool IsKnownIncorrectProfile(std::span<const uint8_t> profile) {
+    // Length and CRC-32 of an old sRGB profile, with the perceptual and the
+    // relative intent, as libpng knows them.
+    static const std::pair<size_t, uint32_t> kKnownIncorrect[] = {{3144, 0x182EA552u}, {3144, 0xF29E526Du}};
+    for (const auto& [size, crc] : kKnownIncorrect)
+        if (profile.size() == size && Crc32(profile.data(), profile.size()) == crc) return true;
+    return false;
 }
 
 size_t PngChunksAt(std::span<const uint8_t> png) {

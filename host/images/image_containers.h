@@ -20,14 +20,22 @@ struct PngOutline {
     // An alpha channel, or a tRNS chunk that makes one.
     bool alpha = false;
     // iCCP, pHYs, tEXt, zTXt and iTXt chunks, whole, in file order; those
-    // whose CRC fails are left out, as libpng drops them.
+    // that libpng drops (a failing CRC, a damaged structure, a resolution
+    // out of place) are left out, and texts whose keyword is not carried,
+    // each with a note.
     std::vector<std::string> carried;
+    std::vector<std::string> damagedNotes;
+    std::vector<std::string> keywordNotes;
 };
 
 // The header and carried chunks of a PNG whose signature was checked;
 // fails with "cannot decode the PNG (reason)" when there is no header or a
 // chunk type is no name.
 PngOutline OutlinePng(std::span<const uint8_t> bytes, const std::string& name);
+
+// The profiles that libpng reads but refuses to write, so that the native
+// build leaves them out; the Windows build leaves them out too.
+bool IsKnownIncorrectProfile(std::span<const uint8_t> profile);
 
 // Where chunks go in an encoded PNG: before its first IDAT.
 size_t PngChunksAt(std::span<const uint8_t> png);

@@ -56,10 +56,13 @@ HostError ImageTooLarge(int64_t width, int64_t height) {
                      std::to_string(height));
 }
 
-void ImageFail(const std::string& name, const std::string& reason) {
+namespace {
+
+// Control bytes (of a chunk name or keyword from a damaged file) as \xNN.
+std::string Shown(std::string_view text) {
     static const char kHex[] = "0123456789abcdef";
     std::string shown;
-    for (const char c : reason) {
+    for (const char c : text) {
         const auto byte = uint8_t(c);
         if (byte < 0x20 || byte == 0x7F) {
             shown += "\\x";
@@ -69,11 +72,42 @@ void ImageFail(const std::string& name, const std::string& reason) {
             shown += c;
         }
     }
-    throw HostError(name + ": " + shown);
+    return shown;
+}
+
+}  // namespace
+
+void ImageFail(const std::string& name, const std::string& reason) {
+    throw HostError(name + ": " + Shown(reason));
 }
 
 void ImageNotice(const std::string& name, const std::string& note) {
-    std::fprintf(stderr, "ormel-host: %s: %s\n", name.c_str(), note.c_str());
+    std::fprintf(stderr, "ormel-host: %s: %s\n", name.c_str(), Shown(note).c_str());
+}
+
+bool IsCarriedKeyword(std::string_view keyword) {
+    if (keyword.empty() || keyword.size() > 79 || keyword.front() == ' ' || keyword.back() == ' ') return false;
+    for (size_t i = 0; i < keyword.size(); ++i) {
+        const auto byte = uint8_t(keyword[i]);
+        if (byte < 0x20 || (byte > 0x7E && byte < 0xA1)) return false;
+        if (byte == ' ' && keyword[i + 1] == ' ') return false;
+    }
+    return true;
+}
+
+bool IsCarriedPngChunk(std::string_view type) {
+    for (const char* carried : {"iCCP", "pHYs", "tEXt", "zTXt", "iTXt"})
+        if (type == carried) return true;
+    return false;
+}
+
+std::string DamagedChunkNote(std::string_view type) {
+    if (type == "iCCP") return kDamagedProfile;
+    return "its " + std::string(type) + " chunk is damaged and was not carried";
+}
+
+std::string DamagedKeywordNote(std::string_view keyword) {
+    return "its text \"" + std::string(keyword) + "\" has a damaged keyword and was not carried";
 }
 
 void CheckJpegSides(const Image& image) {
@@ -141,14 +175,14 @@ Image ReadImage(const fs::path& path, const ImageReadOptions& options) {
 }
 
 void WriteImageTo(std::FILE* file, const Image& image, ImageFormat format, const std::string& name,
-                  const ImageProgress& progress) {
+                  const ImageWriteOptions& options) {
     errno = 0;
     try {
         switch (format) {
-            case ImageFormat::Png: WritePng(file, image, progress); break;
-            case ImageFormat::Jpeg: WriteJpeg(file, image, progress); break;
-            case ImageFormat::Bmp: WriteBmp(file, image, progress); break;
-            case ImageFormat::Ppm: WritePpm(file, image, progress); break;
+            case ImageFormat::Png: WritePng(file, image, options.progress); break;
+            case ImageFormat::Jpeg: WriteJpeg(file, image, options.jpegQuality, options.progress); break;
+            case ImageFormat::Bmp: WriteBmp(file, image, options.progress); break;
+            case ImageFormat::Ppm: WritePpm(file, image, options.progress); break;
         }
     } catch (const std::bad_alloc&) {
         throw ImageTooLarge(image.width, image.height);
@@ -160,9 +194,9 @@ void WriteImageTo(std::FILE* file, const Image& image, ImageFormat format, const
                         (errno ? " (" + std::string(std::strerror(errno)) + ")" : std::string()));
 }
 
-void WriteImage(const Image& image, const fs::path& path, const ImageProgress& progress) {
+void WriteImage(const Image& image, const fs::path& path, const ImageWriteOptions& options) {
     const ImageFormat format = ImageFormatOf(path);
     WriteThroughNewFile(path, "cannot write", [&](std::FILE* file) {
-        WriteImageTo(file, image, format, NameOf(path), progress);
+        WriteImageTo(file, image, format, NameOf(path), options);
     });
 }

@@ -90,12 +90,20 @@ Image ReadImageFrom(std::FILE* file, ImageFormat format, const std::string& name
 // Reads an image file of the type its extension names.
 Image ReadImage(const std::filesystem::path& path, const ImageReadOptions& options = {});
 
+// The quality of a JPEG written unless --quality says otherwise, on
+// libjpeg's scale of 1 to 100.
+constexpr int kDefaultJpegQuality = 92;
+
+struct ImageWriteOptions {
+    int jpegQuality = kDefaultJpegQuality;
+    ImageProgress progress;
+};
+
 // Writes the image to an open stream; PPM and JPEG drop the alpha channel.
 // Throws HostError "NAME: reason".
 void WriteImageTo(std::FILE* file, const Image& image, ImageFormat format, const std::string& name,
-                  const ImageProgress& progress = {});
+                  const ImageWriteOptions& options = {});
 
 // Writes through a new temporary file beside `path` and renames it into
 // place, so that a failure leaves no partial file.
-void WriteImage(const Image& image, const std::filesystem::path& path,
-                const ImageProgress& progress = {});
+void WriteImage(const Image& image, const std::filesystem::path& path, const ImageWriteOptions& options = {});

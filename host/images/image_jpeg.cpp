@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include <csetjmp>
 #include <cstdlib>
@@ -18,9 +19,6 @@
 #include "host/images/image_codecs.h"
 
 namespace {
-
-// The quality of every JPEG written.
-constexpr int kQuality = 92;
 
 struct JpegErrors {
     jpeg_error_mgr manager;
@@ -34,8 +32,21 @@ void OnJpegError(j_common_ptr common) {
     std::longjmp(errors->jump, 1);
 }
 
-// Quiet about warnings (a few corrupt bytes still decode).
-void OnJpegMessage(j_common_ptr, int) {}
+// A warning of lost pixel data is a failure: libjpeg warns of a file cut
+// short or of damaged data and goes on, filling the missing rows with grey.
+// Other warnings (an unknown JFIF revision, stray bytes between markers, a
+// damaged profile, which is then not kept) and traces are kept quiet.
+void OnJpegMessage(j_common_ptr common, int level) {
+    if (level >= 0) return;
+    switch (common->err->msg_code) {
+        case JWRN_JPEG_EOF:
+        case JWRN_HIT_MARKER:
+        case JWRN_HUFF_BAD_CODE:
+        case JWRN_ARITH_BAD_CODE:
+        case JWRN_MUST_RESYNC:
+        case JWRN_BOGUS_PROGRESSION: OnJpegError(common);
+    }
+}
 
 struct JpegHeader {
     JDIMENSION width, height;
@@ -111,7 +122,7 @@ Image ReadJpeg(const ImageSource& source) {
 namespace {
 
 bool WriteJpegRows(jpeg_compress_struct* jpeg, JpegErrors* errors, std::FILE* file, const Image* image,
-                   const ImageProgress* progress) {
+                   int quality, const ImageProgress* progress) {
     if (setjmp(errors->jump)) return false;
     jpeg_create_compress(jpeg);
     jpeg_stdio_dest(jpeg, file);
@@ -120,7 +131,7 @@ bool WriteJpegRows(jpeg_compress_struct* jpeg, JpegErrors* errors, std::FILE* fi
     jpeg->input_components = 3;
     jpeg->in_color_space = JCS_EXT_BGR;
     jpeg_set_defaults(jpeg);
-    jpeg_set_quality(jpeg, kQuality, TRUE);
+    jpeg_set_quality(jpeg, quality, TRUE);
     const ImageExtras& extras = image->extras;
     const bool carried = extras.from == ImageFormat::Jpeg;
     if (carried && extras.resolution) {
@@ -143,7 +154,7 @@ bool WriteJpegRows(jpeg_compress_struct* jpeg, JpegErrors* errors, std::FILE* fi
 
 }  // namespace
 
-void WriteJpeg(std::FILE* file, const Image& image, const ImageProgress& progress) {
+void WriteJpeg(std::FILE* file, const Image& image, int quality, const ImageProgress& progress) {
     static_assert(kJpegMaxSide == JPEG_MAX_DIMENSION);
     CheckJpegSides(image);
     JpegErrors errors{};
@@ -151,7 +162,7 @@ void WriteJpeg(std::FILE* file, const Image& image, const ImageProgress& progres
     jpeg.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = OnJpegError;
     errors.manager.emit_message = OnJpegMessage;
-    const bool written = WriteJpegRows(&jpeg, &errors, file, &image, &progress);
+    const bool written = WriteJpegRows(&jpeg, &errors, file, &image, quality, &progress);
     jpeg_destroy_compress(&jpeg);
     if (!written) throw HostError(std::string("cannot encode the JPEG (") + errors.message + ")");
 }

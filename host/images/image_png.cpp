@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,9 +15,12 @@
 
 namespace {
 
-// libpng's message of the failure, kept until the caller throws.
+// libpng's message of the failure, kept until the caller throws, and the
+// carried chunks it dropped as damaged, in file order.
 struct PngFailure {
     char message[256];
+    char damaged[16][5];
+    int damagedCount;
 };
 
 void OnPngError(png_structp png, png_const_charp message) {
@@ -25,7 +29,34 @@ void OnPngError(png_structp png, png_const_charp message) {
     std::longjmp(png_jmpbuf(png), 1);
 }
 
-void OnPngWarning(png_structp, png_const_charp) {}
+// libpng drops a carried chunk that it warns of ("TYPE: reason"): a failing
+// CRC, a damaged structure, a resolution out of place. Of a profile it also
+// warns when it keeps one; only a failing CRC drops it then.
+void OnPngWarning(png_structp png, png_const_charp message) {
+    auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
+    const std::string_view warning(message);
+    if (warning.size() < 6 || warning.substr(4, 2) != ": " || failure->damagedCount == 16) return;
+    const std::string_view type = warning.substr(0, 4);
+    if (!IsCarriedPngChunk(type) || (type == "iCCP" && warning.substr(6) != "CRC error")) return;
+    std::snprintf(failure->damaged[failure->damagedCount++], 5, "%.4s", message);
+}
+
+// The largest block libpng may allocate while it reads chunks: it allocates
+// the length that a chunk declares (2 GB from a file of 3 KB) before it
+// reads a byte of it. A chunk refused so is skipped, or the file refused.
+constexpr png_alloc_size_t kLargestChunk = png_alloc_size_t(64) << 20;
+
+struct PngMemory {
+    // Off while the rows, whose buffers the checked header sizes, are read.
+    bool readingChunks = true;
+};
+
+png_voidp OnPngAllocate(png_structp png, png_alloc_size_t size) {
+    const auto* memory = static_cast<const PngMemory*>(png_get_mem_ptr(png));
+    return memory->readingChunks && size > kLargestChunk ? nullptr : std::malloc(size);
+}
+
+void OnPngFree(png_structp, png_voidp block) { std::free(block); }
 
 // What the reading learns from the header.
 struct PngHeader {
@@ -45,6 +76,14 @@ bool ReadPngHeader(png_structp png, png_infop info, std::FILE* file, PngHeader* 
     header->bitDepth = png_get_bit_depth(png, info);
     header->colourType = png_get_color_type(png, info);
     header->alpha = (header->colourType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
+    return true;
+}
+
+// The rows decoded to blue, green, red (and alpha), the whole image a pass;
+// libpng sizes its row buffers here, so only once the budget has passed the
+// header.
+bool StartPngRows(png_structp png, png_infop info, PngHeader* header) {
+    if (setjmp(png_jmpbuf(png))) return false;
     png_set_expand(png);
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
@@ -55,28 +94,70 @@ bool ReadPngHeader(png_structp png, png_infop info, std::FILE* file, PngHeader* 
 }
 
 // Rows of the decoded form (3 or 4 bytes a pixel) into `rows`, a whole image
-// of pointers; the caller splits off alpha.
+// of pointers, then the chunks after them; the caller splits off alpha.
 bool ReadPngRows(png_structp png, png_infop end, png_bytepp rows, png_uint_32 height, int passes,
-                 void (*rowsDone)(void*, png_uint_32), void* context) {
+                 PngMemory* memory, void (*rowsDone)(void*, png_uint_32), void* context) {
     if (setjmp(png_jmpbuf(png))) return false;
     for (int pass = 0; pass < passes; ++pass)
         for (png_uint_32 y = 0; y < height; ++y) {
             png_read_row(png, rows[y], nullptr);
             if (pass == passes - 1) rowsDone(context, y + 1);
         }
+    memory->readingChunks = true;
     png_read_end(png, end);
     return true;
 }
 
-void KeepChunks(png_structp png, png_infop info, ImageExtras& extras) {
-    png_charp name = nullptr;
+// Whether libpng writes the profile: it reads some that it refuses to
+// write, such as the known incorrect sRGB profiles.
+bool SetsProfile(png_structp png, png_infop info, const ImageExtras* extras) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_IHDR(png, info, 1, 1, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+                 PNG_FILTER_TYPE_BASE);
+    png_set_iCCP(png, info, extras->iccName.c_str(), PNG_COMPRESSION_TYPE_BASE, extras->iccProfile.data(),
+                 png_uint_32(extras->iccProfile.size()));
+    return true;
+}
+
+struct PngWriting {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~PngWriting() { png_destroy_write_struct(&png, &info); }
+};
+
+bool WritesProfile(const ImageExtras& extras) {
+    PngFailure failure{};
+    PngWriting writing;
+    writing.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
+    if (!writing.png) throw std::bad_alloc();
+    writing.info = png_create_info_struct(writing.png);
+    if (!writing.info) throw std::bad_alloc();
+    return SetsProfile(writing.png, writing.info, &extras);
+}
+
+// Outputs are RGB: a profile for grey pixels has no place in them.
+bool IsRgbProfile(const std::vector<uint8_t>& profile) {
+    return profile.size() >= 20 && std::memcmp(&profile[16], "RGB ", 4) == 0;
+}
+
+// The profile kept, unless libpng would refuse it in an output: then left
+// out with a note.
+void KeepProfile(png_structp png, png_infop info, ImageExtras& extras, const std::string& name) {
+    png_charp profileName = nullptr;
     int compression = 0;
     png_bytep profile = nullptr;
     png_uint_32 length = 0;
-    if (png_get_iCCP(png, info, &name, &compression, &profile, &length)) {
-        extras.iccName = name;
-        extras.iccProfile.assign(profile, profile + length);
-    }
+    if (!png_get_iCCP(png, info, &profileName, &compression, &profile, &length)) return;
+    extras.iccName = profileName;
+    extras.iccProfile.assign(profile, profile + length);
+    if (!IsRgbProfile(extras.iccProfile) || WritesProfile(extras)) return;
+    extras.iccName.clear();
+    extras.iccProfile.clear();
+    ImageNotice(name, kDamagedProfile);
+}
+
+void KeepChunks(png_structp png, png_infop info, ImageExtras& extras, const std::string& name) {
+    KeepProfile(png, info, extras, name);
     png_uint_32 x = 0, y = 0;
     int unit = 0;
     if (png_get_pHYs(png, info, &x, &y, &unit)) extras.resolution = ImageResolution{uint8_t(unit), x, y};
@@ -84,6 +165,10 @@ void KeepChunks(png_structp png, png_infop info, ImageExtras& extras) {
     const int count = png_get_text(png, info, &texts, nullptr);
     for (int i = 0; i < count; ++i) {
         const png_text& text = texts[i];
+        if (!IsCarriedKeyword(text.key)) {
+            ImageNotice(name, DamagedKeywordNote(text.key));
+            continue;
+        }
         ImageText kept{text.compression, text.key, std::string(text.text ? text.text : "",
                        text.compression > 0 ? text.itxt_length : text.text_length), "", ""};
         if (text.lang) kept.language = text.lang;
@@ -142,8 +227,10 @@ Image ReadPng(const ImageSource& source) {
         std::memcmp(signature, kPngSignature, kPngSignatureLength) != 0)
         ImageFail(source.name, "not a PNG image");
     PngFailure failure{};
+    PngMemory memory;
     PngReading reading;
-    reading.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
+    reading.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning, &memory,
+                                           OnPngAllocate, OnPngFree);
     if (!reading.png) throw std::bad_alloc();
     reading.info = png_create_info_struct(reading.png);
     reading.end = png_create_info_struct(reading.png);
@@ -155,6 +242,9 @@ Image ReadPng(const ImageSource& source) {
         ImageFail(source.name, std::string("cannot decode the PNG (") + failure.message + ")");
     Image image;
     AllocateImage(image, header.width, header.height, header.alpha, source);
+    memory.readingChunks = false;
+    if (!StartPngRows(reading.png, reading.info, &header))
+        ImageFail(source.name, std::string("cannot decode the PNG (") + failure.message + ")");
     if (header.bitDepth == 16) ImageNotice(source.name, kReducedSamples);
 
     // Without alpha the rows decode in place; with it, into four bytes a
@@ -170,30 +260,23 @@ Image ReadPng(const ImageSource& source) {
 
     RowSplitting splitting{&image, header.alpha && bgraRows == 1 ? withAlpha.data() : nullptr,
                            {&source.options.progress, header.height}};
-    if (!ReadPngRows(reading.png, reading.end, rows.data(), header.height, header.passes, OnRowRead,
+    if (!ReadPngRows(reading.png, reading.end, rows.data(), header.height, header.passes, &memory, OnRowRead,
                      &splitting))
         ImageFail(source.name, std::string("cannot decode the PNG (") + failure.message + ")");
     if (header.alpha && bgraRows > 1)
         for (size_t y = 0; y < rows.size(); ++y) SplitAlpha(image, rows[y], y);
-    KeepChunks(reading.png, reading.info, image.extras);
-    KeepChunks(reading.png, reading.end, image.extras);
+    for (int i = 0; i < failure.damagedCount; ++i) ImageNotice(source.name, DamagedChunkNote(failure.damaged[i]));
+    KeepChunks(reading.png, reading.info, image.extras, source.name);
+    KeepChunks(reading.png, reading.end, image.extras, source.name);
     return image;
 }
 
 namespace {
 
-struct PngWriting {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    ~PngWriting() { png_destroy_write_struct(&png, &info); }
-};
-
 // The chunks kept from a PNG input, set on the output's info.
 void SetChunks(png_structp png, png_infop info, const ImageExtras& extras, std::vector<png_text>& texts) {
     if (extras.from != ImageFormat::Png) return;
-    // Outputs are RGB: libpng refuses to write a profile for grey pixels.
-    const bool rgbProfile = extras.iccProfile.size() >= 20 && std::memcmp(&extras.iccProfile[16], "RGB ", 4) == 0;
-    if (rgbProfile)
+    if (IsRgbProfile(extras.iccProfile))
         png_set_iCCP(png, info, extras.iccName.c_str(), PNG_COMPRESSION_TYPE_BASE,
                      extras.iccProfile.data(), png_uint_32(extras.iccProfile.size()));
     if (extras.resolution)

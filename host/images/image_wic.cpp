@@ -22,10 +22,6 @@
 
 namespace {
 
-// The quality of every JPEG written, as the native build writes them; Wine's
-// codec takes no quality and keeps its own 75.
-constexpr float kJpegQuality = 0.92f;
-
 // A COM object released when it goes out of scope.
 template <typename T>
 struct Held {
@@ -90,9 +86,11 @@ struct Reading {
 // What a reading fails with.
 void CheckDecoding(HRESULT result, const Reading& reading) {
     if (result == E_OUTOFMEMORY) throw ImageTooLarge(reading.image.width, reading.image.height);
-    if (FAILED(result))
-        ImageFail(reading.source.name,
-                  std::string("cannot decode the ") + reading.kind + " (" + FailureReason(result) + ")");
+    if (!FAILED(result)) return;
+    // The codec's plain failure on a file whose header was read: what a
+    // file cut short gets under Wine.
+    const std::string reason = result == E_FAIL ? "damaged or cut-short image data" : FailureReason(result);
+    ImageFail(reading.source.name, std::string("cannot decode the ") + reading.kind + " (" + reason + ")");
 }
 
 struct Decoded {
@@ -155,20 +153,29 @@ void CopyRows(const Decoded& decoded, Image& image, const Reading& reading) {
     }
 }
 
-// Whether the decoder found an ICC profile for RGB pixels: the one kind an
-// output of ours (always RGB) may carry, and libpng drops a profile that
-// does not fit.
-bool HasRgbProfile(const Decoded& decoded) {
+// The ICC profile the decoder found, or none.
+std::vector<uint8_t> DecodedProfile(const Decoded& decoded) {
     UINT count = 0;
-    if (FAILED(decoded.frame.object->GetColorContexts(0, nullptr, &count)) || count != 1) return false;
+    if (FAILED(decoded.frame.object->GetColorContexts(0, nullptr, &count)) || count != 1) return {};
     Held<IWICColorContext> context;
-    if (FAILED(Factory()->CreateColorContext(&context.object))) return false;
-    if (FAILED(decoded.frame.object->GetColorContexts(1, &context.object, &count))) return false;
+    if (FAILED(Factory()->CreateColorContext(&context.object))) return {};
+    if (FAILED(decoded.frame.object->GetColorContexts(1, &context.object, &count))) return {};
     UINT size = 0;
-    if (FAILED(context.object->GetProfileBytes(0, nullptr, &size)) || size < 20) return false;
-    std::vector<BYTE> profile(size);
-    if (FAILED(context.object->GetProfileBytes(size, profile.data(), &size))) return false;
-    return std::memcmp(&profile[16], "RGB ", 4) == 0;
+    if (FAILED(context.object->GetProfileBytes(0, nullptr, &size))) return {};
+    std::vector<uint8_t> profile(size);
+    if (FAILED(context.object->GetProfileBytes(size, profile.data(), &size))) return {};
+    return profile;
+}
+
+// Whether the PNG's profile goes out: it must be one for RGB pixels, the one
+// kind an output of ours (always RGB) may carry, as libpng drops one that
+// does not fit, and one that libpng writes.
+bool CarriesProfile(const Decoded& decoded, const std::string& name) {
+    const std::vector<uint8_t> profile = DecodedProfile(decoded);
+    if (profile.size() < 20 || std::memcmp(&profile[16], "RGB ", 4) != 0) return false;
+    if (!IsKnownIncorrectProfile(profile)) return true;
+    ImageNotice(name, kDamagedProfile);
+    return false;
 }
 
 // What an encoding fails with; the caller names the file.
@@ -184,6 +191,9 @@ struct Encoding {
     bool keepsAlpha;
     // Dots per inch to state, or none.
     std::optional<std::pair<double, double>> density;
+    // A JPEG's, 1 to 100. Wine's codec takes the option and keeps its own
+    // 75, as it ignores every option of the JPEG encoder.
+    int quality;
 };
 
 // The image encoded into memory by the container's codec, handed to
@@ -206,7 +216,7 @@ void Encode(const Image& image, const Encoding& encoding, const ImageProgress& p
         quality.pstrName = const_cast<LPOLESTR>(L"ImageQuality");
         VARIANT value{};
         value.vt = VT_R4;
-        value.fltVal = kJpegQuality;
+        value.fltVal = float(encoding.quality) / 100;
         check(options.object->Write(1, &quality, &value));
     }
     check(frame.object->Initialize(options.object));
@@ -275,8 +285,12 @@ Image ReadPng(const ImageSource& source) {
     Decode(bytes, GUID_ContainerFormatPng, reading, decoded);
     if (outline.bitDepth == 16) ImageNotice(source.name, kReducedSamples);
     CopyRows(decoded, image, reading);
-    if (!HasRgbProfile(decoded))
+    // The notes in the native build's order: chunks that libpng drops as it
+    // reads, then what its writer would refuse.
+    for (const std::string& note : outline.damagedNotes) ImageNotice(source.name, note);
+    if (!CarriesProfile(decoded, source.name))
         std::erase_if(outline.carried, [](const std::string& chunk) { return chunk.compare(4, 4, "iCCP") == 0; });
+    for (const std::string& note : outline.keywordNotes) ImageNotice(source.name, note);
     image.extras.pngChunks = std::move(outline.carried);
     return image;
 }
@@ -300,16 +314,16 @@ Image ReadJpeg(const ImageSource& source) {
 void WritePng(std::FILE* file, const Image& image, const ImageProgress& progress) {
     const std::vector<std::string> none;
     const std::vector<std::string>& chunks = image.extras.from == ImageFormat::Png ? image.extras.pngChunks : none;
-    Encode(image, {GUID_ContainerFormatPng, "PNG", true, std::nullopt}, progress, [&](std::span<const uint8_t> png) {
+    Encode(image, {GUID_ContainerFormatPng, "PNG", true, std::nullopt, 0}, progress, [&](std::span<const uint8_t> png) {
         WriteWithBlocks(file, png, chunks.empty() ? png.size() : PngChunksAt(png), chunks);
     });
 }
 
-void WriteJpeg(std::FILE* file, const Image& image, const ImageProgress& progress) {
+void WriteJpeg(std::FILE* file, const Image& image, int quality, const ImageProgress& progress) {
     CheckJpegSides(image);
     const ImageExtras& extras = image.extras;
     const bool carried = extras.from == ImageFormat::Jpeg;
-    Encoding encoding{GUID_ContainerFormatJpeg, "JPEG", false, std::nullopt};
+    Encoding encoding{GUID_ContainerFormatJpeg, "JPEG", false, std::nullopt, quality};
     if (carried && extras.resolution) {
         // The codec states dots per inch; a density per centimetre becomes
         // the nearest one per inch.

@@ -16,6 +16,11 @@ std::FILE* CreateNewFile(const std::filesystem::path& path) {
     return file;
 }
 
+void DeleteAtOnce(const char* name, bool folder) {
+    if (folder) rmdir(name);
+    else unlink(name);
+}
+
 void AdviseLargePages(void* start, size_t bytes) {
     // madvise takes whole pages; the kernel uses large ones where 2 MB
     // aligned spans lie inside.

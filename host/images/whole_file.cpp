@@ -1,5 +1,6 @@
 #include "host/images/whole_file.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -40,6 +41,7 @@ void WriteThroughNewFile(const fs::path& path, const std::string& what,
         if (!file && errno != EEXIST) throw HostError(NameOf(path) + ": " + what + Reason(errno));
     }
     if (!file) throw HostError(NameOf(path) + ": " + what + " (no free temporary name)");
+    RememberTemporary(partial, false);
 
     std::error_code ignored;
     try {
@@ -53,10 +55,12 @@ void WriteThroughNewFile(const fs::path& path, const std::string& what,
         std::error_code error;
         fs::rename(partial, path, error);
         if (error) throw HostError(NameOf(path) + ": " + what + " (" + error.message() + ")");
+        ForgetTemporary(partial);
     } catch (...) {
         // Closed first: Windows deletes no file that is still open.
         if (file) std::fclose(file);
         fs::remove(partial, ignored);
+        ForgetTemporary(partial);
         throw;
     }
 }
@@ -69,10 +73,52 @@ void WriteWholeFile(const fs::path& path, const std::vector<uint8_t>& bytes, con
 
 fs::path CreateTemporaryFolder() {
     const uint64_t seed = NameSeed();
-    const fs::path base = fs::temp_directory_path();
+    std::error_code error;
+    const fs::path base = fs::temp_directory_path(error);
+    if (error) throw HostError("no temporary folder: " + error.message());
     for (uint64_t attempt = 0; attempt < 100; ++attempt) {
         const fs::path folder = base / ("ormel-host-" + std::to_string((seed + attempt) % 1000000007));
-        if (fs::create_directory(folder)) return folder;
+        if (fs::create_directory(folder, error)) return folder;
+        if (error) break;
     }
-    throw HostError(NameOf(base) + ": cannot create a temporary folder");
+    throw HostError(NameOf(base) + ": cannot create a temporary folder" +
+                    (error ? " (" + error.message() + ")" : std::string()));
+}
+
+namespace {
+
+struct Temporary {
+    // Set once the name is whole, cleared before it changes.
+    std::atomic<bool> kept;
+    bool folder;
+    fs::path::value_type name[4096];
+};
+static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler reads the table");
+
+Temporary Temporaries[4];
+
+}  // namespace
+
+void RememberTemporary(const fs::path& path, bool folder) {
+    const fs::path::string_type& name = path.native();
+    for (Temporary& temporary : Temporaries) {
+        if (temporary.kept.load() || name.size() >= std::size(temporary.name)) continue;
+        std::copy(name.begin(), name.end(), temporary.name);
+        temporary.name[name.size()] = 0;
+        temporary.folder = folder;
+        temporary.kept.store(true);
+        return;
+    }
+}
+
+void ForgetTemporary(const fs::path& path) {
+    for (Temporary& temporary : Temporaries)
+        if (temporary.kept.load() && path.native() == temporary.name) temporary.kept.store(false);
+}
+
+void DeleteTemporaries() {
+    for (const bool folders : {false, true})
+        for (const Temporary& temporary : Temporaries)
+            if (temporary.kept.load() && temporary.folder == folders)
+                DeleteAtOnce(temporary.name, temporary.folder);
 }

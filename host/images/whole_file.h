@@ -20,5 +20,17 @@ void WriteThroughNewFile(const std::filesystem::path& path, const std::string& w
 void WriteWholeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
                     const std::string& what);
 
-// A new empty folder of this process's own in the system's temporary folder.
+// A new empty folder of this process's own in the system's temporary folder;
+// throws HostError when none can be made.
 std::filesystem::path CreateTemporaryFolder();
+
+// The temporaries that a signal deletes before the host ends: a file, or a
+// folder once the files in it are gone, remembered until forgotten. The
+// table is small and fixed (a run holds three at most), so that the
+// deleting reads nothing but it.
+void RememberTemporary(const std::filesystem::path& path, bool folder);
+void ForgetTemporary(const std::filesystem::path& path);
+
+// Deletes every temporary remembered, files first; makes only the calls that
+// a signal handler may make.
+void DeleteTemporaries();

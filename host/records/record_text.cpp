@@ -12,6 +12,7 @@
 #include "host/host_error.h"
 #include "host/images/system_calls.h"
 #include "host/lower_case.h"
+#include "host/nearest_name.h"
 
 namespace fs = std::filesystem;
 
@@ -23,11 +24,21 @@ int32_t SignedElement(const RecordField& field, const std::vector<uint8_t>& reco
     return field.bytes == 2 ? int32_t(int16_t(uint16_t(raw))) : int32_t(raw);
 }
 
-std::string NumberText(const RecordField& field, int32_t value) {
-    std::string text = std::to_string(value);
-    if (field.form != kReadoutValue)
-        text += " (shown " + std::to_string(ReadoutOf(field.form, value)) + ")";
-    return text;
+// The dialog's number for a value, after the shown field's name: "levels 4".
+std::string ShownText(const RecordField& field, int32_t value) {
+    return std::string(field.shown.name) + " " + std::to_string(ReadoutOf(field.shown.form, value));
+}
+
+// "TEXT (NOTE)", or TEXT alone without a note.
+std::string WithNote(const std::string& text, const std::string& note) {
+    return note.empty() ? text : text + " (" + note + ")";
+}
+
+// A number, the dialog's number after it where that is another; then `more`.
+std::string NumberText(const RecordField& field, int32_t value, const std::string& more = "") {
+    std::string note = field.shown.name ? ShownText(field, value) : "";
+    if (!more.empty()) note += (note.empty() ? "" : "; ") + more;
+    return WithNote(std::to_string(value), note);
 }
 
 // A COLORREF 0x00BBGGRR as a person writes it, #RRGGBB; a damaged one with
@@ -40,19 +51,59 @@ std::string ColorText(uint32_t color) {
     return text;
 }
 
+// A stored element as the dialog's range and a run's handling see it: the
+// numbers and check boxes signed, the colours and choices as they stand.
+int64_t StoredValue(const RecordField& field, const std::vector<uint8_t>& record, int32_t index) {
+    if (field.kind == kFieldNumber || field.kind == kFieldCheck)
+        return SignedElement(field, record, index);
+    return FieldElement(field, record.data(), index);
+}
+
+bool InDialogRange(const RecordField& field, int64_t value) {
+    return value >= field.minimum && value <= field.maximum;
+}
+
+std::string DialogRangeText(const RecordField& field) {
+    if (field.kind == kFieldColor || field.kind == kFieldCustomColors)
+        return ColorText(uint32_t(field.minimum)) + ".." + ColorText(uint32_t(field.maximum));
+    return std::to_string(field.minimum) + ".." + std::to_string(field.maximum);
+}
+
+// For a value the dialog cannot produce: its range, and what a run makes of
+// the value, as the plug-in's table says.
+std::string DamagedNote(const RecordField& field, int64_t value) {
+    const DamagedRun& run = field.damaged;
+    const std::string outside = "outside " + DialogRangeText(field) + "; ";
+    if (value >= run.lowest && value <= run.highest)
+        return outside + (run.standing ? run.standing : "runs as it stands");
+    const bool below = value < run.lowest;
+    switch (below ? run.below : run.above) {
+        case kBeyondHeld: {
+            const int32_t held = below ? run.lowest : run.highest;
+            return outside + "runs as " + std::to_string(held) +
+                   (field.shown.name ? ", " + ShownText(field, held) : "");
+        }
+        case kBeyondLowBytes: return outside + "runs as " + ColorText(uint32_t(value) & 0x00FFFFFF);
+        case kBeyondSaid: break;
+    }
+    return outside + run.said;
+}
+
 // A stored value in the form that the field's listing shows.
 std::string ValueText(const RecordField& field, const std::vector<uint8_t>& record, int32_t index) {
     const uint32_t raw = FieldElement(field, record.data(), index);
+    const int64_t value = StoredValue(field, record, index);
+    const std::string damaged = InDialogRange(field, value) ? "" : DamagedNote(field, value);
     switch (field.kind) {
-        case kFieldNumber: return NumberText(field, SignedElement(field, record, index));
-        case kFieldColor:
+        case kFieldNumber: return NumberText(field, int32_t(value), damaged);
+        case kFieldColor: return WithNote(ColorText(raw), damaged);
         case kFieldCustomColors: return ColorText(raw);
         case kFieldCheck:
             if (raw <= 1) return raw ? "on" : "off";
-            return std::to_string(SignedElement(field, record, index));
+            return WithNote(std::to_string(value), damaged);
         case kFieldChoice:
             if (raw <= uint32_t(field.maximum)) return field.labels[raw];
-            return std::to_string(raw);
+            return WithNote(std::to_string(raw), damaged);
         case kFieldReserved: break;
     }
     std::string hex;
@@ -79,14 +130,25 @@ std::string DefaultText(const RecordField& field) {
     return "none";
 }
 
+// The numbers the dialog shows over the field's range: "2..10", or the
+// first two and the last where they step by more than one, "1, 3, .., 15".
+std::string ShownRangeText(const RecordField& field) {
+    const uint32_t first = ReadoutOf(field.shown.form, field.minimum);
+    const uint32_t last = ReadoutOf(field.shown.form, field.maximum);
+    const std::string ends = std::to_string(first) + ".." + std::to_string(last);
+    if (field.maximum - field.minimum < 2) return ends;
+    const uint32_t second = ReadoutOf(field.shown.form, field.minimum + 1);
+    if (second == first + 1) return ends;
+    return std::to_string(first) + ", " + std::to_string(second) + ", .., " + std::to_string(last);
+}
+
 // What a field takes, as its listing and its refusals say it.
 std::string RangeText(const RecordField& field) {
     switch (field.kind) {
         case kFieldNumber: {
             std::string text = std::to_string(field.minimum) + ".." + std::to_string(field.maximum);
-            if (field.form != kReadoutValue)
-                text += " (shown " + std::to_string(ReadoutOf(field.form, field.minimum)) + ".." +
-                        std::to_string(ReadoutOf(field.form, field.maximum)) + ")";
+            if (field.shown.name)
+                text += " (" + std::string(field.shown.name) + " " + ShownRangeText(field) + ")";
             return text;
         }
         case kFieldColor: return "any colour #RRGGBB";
@@ -112,16 +174,20 @@ std::string FieldLine(const RecordField& field, const std::string& name, const s
     return line + "  range " + RangeText(field) + "  default " + DefaultText(field);
 }
 
-// A field's value on its listing line: the custom colours all on one.
+// A field's value on its listing line: the custom colours all on one, with
+// one note for those the dialog cannot produce.
 std::string FieldValueText(const RecordField& field, const std::vector<uint8_t>& record) {
     if (field.kind != kFieldCustomColors) return ValueText(field, record, 0);
     bool same = true;
-    std::string all;
+    std::string all, damaged;
     for (int32_t i = 0; i < field.count; ++i) {
         same = same && FieldElement(field, record.data(), i) == FieldElement(field, record.data(), 0);
-        all += (i ? " " : "") + ValueText(field, record, i);
+        if (i) all += ' ';
+        all += ValueText(field, record, i);
+        const int64_t value = StoredValue(field, record, i);
+        if (!InDialogRange(field, value)) damaged = DamagedNote(field, value);
     }
-    return same ? "all " + ValueText(field, record, 0) : all;
+    return WithNote(same ? "all " + ValueText(field, record, 0) : all, damaged);
 }
 
 // A whole decimal number within int32, the whole text.
@@ -146,13 +212,24 @@ struct Refusal {
     std::string problem;
 };
 
-// The stored value for `text`, as the dialog could have produced it.
-uint32_t ParseValue(const RecordField& field, const std::string& text) {
+// The value within the field's range whose readout is `shown`.
+uint32_t StoredForShown(const RecordField& field, int64_t shown) {
+    for (int32_t value = field.minimum; value <= field.maximum; ++value)
+        if (ReadoutOf(field.shown.form, value) == shown) return uint32_t(value);
+    const bool inside = shown >= ReadoutOf(field.shown.form, field.minimum) &&
+                        shown <= ReadoutOf(field.shown.form, field.maximum);
+    throw Refusal{inside ? "not one the dialog shows" : "out of range"};
+}
+
+// The stored value for `text`, as the dialog could have produced it; a
+// number given by its shown name as the dialog shows it.
+uint32_t ParseValue(const RecordField& field, const std::string& text, bool shown) {
     const std::string lower = LowerCase(text);
     int64_t number = 0;
     switch (field.kind) {
         case kFieldNumber:
             if (!ParseNumber(text, number)) throw Refusal{"not a whole number"};
+            if (shown) return StoredForShown(field, number);
             if (number < field.minimum || number > field.maximum) throw Refusal{"out of range"};
             return uint32_t(int32_t(number));
         case kFieldColor:
@@ -176,10 +253,32 @@ uint32_t ParseValue(const RecordField& field, const std::string& text) {
     throw Refusal{"not assignable"};
 }
 
-const RecordField* FindField(const RecordLayout& layout, const std::string& name) {
-    for (int32_t f = 0; f < layout.fieldCount; ++f)
-        if (name == layout.fields[f].name) return &layout.fields[f];
-    return nullptr;
+// A field named in any case by its own name or by its shown one.
+struct NamedField {
+    const RecordField* field;
+    bool shown;
+};
+
+NamedField FindField(const RecordLayout& layout, const std::string& name) {
+    const std::string lower = LowerCase(name);
+    for (int32_t f = 0; f < layout.fieldCount; ++f) {
+        const RecordField& field = layout.fields[f];
+        if (lower == LowerCase(field.name)) return {&field, false};
+        if (field.shown.name && lower == LowerCase(field.shown.name)) return {&field, true};
+    }
+    return {nullptr, false};
+}
+
+// Every name an assignable FIELD may be, the shown ones included.
+std::vector<std::string> AssignableFieldNames(const RecordLayout& layout) {
+    std::vector<std::string> names;
+    for (int32_t f = 0; f < layout.fieldCount; ++f) {
+        const RecordField& field = layout.fields[f];
+        if (field.kind == kFieldReserved) continue;
+        names.push_back(field.name);
+        if (field.shown.name) names.push_back(field.shown.name);
+    }
+    return names;
 }
 
 std::string AssignableNames(const RecordLayout& layout) {
@@ -190,6 +289,7 @@ std::string AssignableNames(const RecordLayout& layout) {
         if (!names.empty()) names += ", ";
         names += field.name;
         if (field.kind == kFieldCustomColors) names += "[N]";
+        if (field.shown.name) names += " (or " + std::string(field.shown.name) + ")";
     }
     return names;
 }
@@ -267,11 +367,18 @@ void AssignField(const RecordLayout& layout, std::vector<uint8_t>& record,
             throw HostError(assignment + ": FIELD[INDEX]=VALUE expected");
         name.resize(bracket);
     }
-    const RecordField* field = FindField(layout, name);
-    if (!field)
+    const auto [field, shown] = FindField(layout, name);
+    if (!field) {
+        const std::optional<std::string> nearest = NearestName(name, AssignableFieldNames(layout));
         throw HostError(assignment + ": no field " + name + " in " + layout.settingsFileName +
+                        (nearest ? " (did you mean " + *nearest + "?)" : "") +
                         "; its fields: " + AssignableNames(layout));
-    const std::string takes = "; " + name + " takes " + RangeText(*field);
+    }
+    const std::string takes =
+        shown ? "; " + std::string(field->shown.name) + " takes " + ShownRangeText(*field) + " (" +
+                    field->name + " " + std::to_string(field->minimum) + ".." +
+                    std::to_string(field->maximum) + ")"
+              : "; " + std::string(field->name) + " takes " + RangeText(*field);
     if (field->kind == kFieldReserved) throw HostError(assignment + ": not assignable" + takes);
     if (field->kind == kFieldCustomColors && !indexed)
         throw HostError(assignment + ": needs an index" + takes);
@@ -280,7 +387,7 @@ void AssignField(const RecordLayout& layout, std::vector<uint8_t>& record,
     if (index < 0 || index >= field->count)
         throw HostError(assignment + ": index out of range" + takes);
     try {
-        SetFieldElement(*field, record.data(), int32_t(index), ParseValue(*field, value));
+        SetFieldElement(*field, record.data(), int32_t(index), ParseValue(*field, value, shown));
     } catch (const Refusal& refusal) {
         throw HostError(assignment + ": " + refusal.problem + takes);
     }

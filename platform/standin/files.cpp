@@ -19,6 +19,7 @@ static thread_local DWORD LastError = 0;
 struct FileFault {
     DWORD error;
     DWORD bytesWritten;
+    int times;
 };
 static std::optional<FileFault> Faults[int(standin::FileCall::Move) + 1];
 
@@ -30,8 +31,10 @@ static std::set<int>& OpenFiles() {
 
 namespace standin {
 
-void FailNextFileCall(FileCall call, DWORD error, DWORD bytesWritten) {
-    Faults[int(call)] = FileFault{error, bytesWritten};
+void FailNextFileCall(FileCall call, DWORD error, DWORD bytesWritten) { FailFileCalls(call, error, 1, bytesWritten); }
+
+void FailFileCalls(FileCall call, DWORD error, int times, DWORD bytesWritten) {
+    Faults[int(call)] = FileFault{error, bytesWritten, times};
 }
 
 void ClearFileFaults() {
@@ -40,10 +43,10 @@ void ClearFileFaults() {
 
 }  // namespace standin
 
-// The fault injected for the call, once.
+// The fault injected for the call, as many times as it was asked for.
 static std::optional<FileFault> TakeFault(standin::FileCall call) {
     std::optional<FileFault> fault = Faults[int(call)];
-    Faults[int(call)].reset();
+    if (fault && --Faults[int(call)]->times <= 0) Faults[int(call)].reset();
     if (fault) LastError = fault->error;
     return fault;
 }

@@ -1,7 +1,11 @@
 // Global memory blocks. A fixed block's handle is its address; a moveable
 // block's handle is a record of its own, as on Windows, so code that mixes
 // the two up fails here too.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 
@@ -44,6 +48,19 @@ static StandinGlobal* FindBlock(HGLOBAL memory) {
     for (const auto& [data, block] : Blocks())
         if (block == memory && block->moveable) return block;
     return nullptr;
+}
+
+// A block of many megabytes, such as a neighbourhood filter's padded image,
+// is taken in 2 MB pages where the kernel allows: a fresh block is faulted
+// in page by page on first touch, and with small pages that costs more than
+// the filter's own work.
+static void AdviseLargePages(void* start, SIZE_T bytes) {
+    constexpr SIZE_T kLargePage = SIZE_T(2) << 20;
+    if (bytes < 2 * kLargePage) return;
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (uintptr_t(start) + page - 1) / page * page;
+    const uintptr_t end = (uintptr_t(start) + bytes) / page * page;
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
 namespace standin {
@@ -89,6 +106,7 @@ extern "C" HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
         ++FailedAllocs;
         return nullptr;
     }
+    AdviseLargePages(data, size);
     auto* block = new StandinGlobal{data, (flags & GMEM_MOVEABLE) != 0, 0, flags, bytes, ++AllocSerial};
     Blocks().emplace(data, block);
     return HandleOf(block);

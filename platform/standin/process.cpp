@@ -6,6 +6,12 @@
 
 extern "C" DWORD GetCurrentProcessId() { return DWORD(getpid()); }
 
+extern "C" void Sleep(DWORD milliseconds) {
+    struct timespec wait = {time_t(milliseconds / 1000), long(milliseconds % 1000) * 1000000};
+    while (nanosleep(&wait, &wait) != 0) {
+    }
+}
+
 // Milliseconds since the system started, wrapping every 49.7 days.
 extern "C" DWORD GetTickCount() {
     struct timespec now;

@@ -57,6 +57,8 @@ enum class FileCall {
 };
 // The next call of that kind fails with `error` (GetLastError).
 void FailNextFileCall(FileCall call, DWORD error, DWORD bytesWritten = 0);
+// The next `times` calls of that kind fail so.
+void FailFileCalls(FileCall call, DWORD error, int times, DWORD bytesWritten = 0);
 // Drops the failures not yet taken.
 void ClearFileFaults();
 

@@ -1,7 +1,6 @@
 // The command line's conventions: help and version, plug-in names, settings
 // folders, what options says it did, batches and standard streams, images
 // too large for memory, the progress bar on a terminal.
-#include <pty.h>
 #include <sys/resource.h>
 
 #include "tests/e2e/host_process.h"
@@ -22,17 +21,48 @@ TEST_F(ConventionsTest, HelpPrintsEveryCommandAndVersionTheProjects) {
                 << command;
         EXPECT_NE(help.out.find("README"), std::string::npos);
     }
-    const HostResult settings = Host({"help", "settings"});
-    EXPECT_EQ(settings.status, 0);
-    EXPECT_EQ(settings.out.rfind("ormel-host settings PLUGIN [--settings-dir DIR] [FIELD=VALUE]...\n", 0), 0u);
-    EXPECT_EQ(settings.out.find("ormel-host run"), std::string::npos);
+    // Bare: the whole usage, where errors go.
+    const HostResult bare = Host({});
+    EXPECT_EQ(bare.status, 2);
+    EXPECT_EQ(bare.out, "");
+    EXPECT_EQ(bare.err, Host({"--help"}).out);
+
+    // A command's own usage, asked for in any of three ways, among its other
+    // words too: first its lines, then the notes, and no other command's.
+    const std::string notes = Host({"--help"}).out.substr(Host({"--help"}).out.find("PLUGIN: "));
+    struct CommandHelp {
+        std::vector<std::string> words;
+        const char* first;
+        int lines;
+    };
+    const CommandHelp commands[] = {
+        {{"info", "--help"}, "ormel-host info PLUGIN\n", 1},
+        {{"list", "-h"}, "ormel-host list [DIR]\n", 1},
+        {{"run", "ORMEL_04", "in.png", "--help"}, "ormel-host run PLUGIN IN OUT ", 2},
+        {{"run", "-h"}, "ormel-host run PLUGIN IN OUT ", 2},
+        {{"options", "ORMEL_99", "--help"}, "ormel-host options PLUGIN ", 1},
+        {{"settings", "--help", "nosuchfield=1"}, "ormel-host settings PLUGIN ", 1},
+        {{"help", "--help"}, "ormel-host help [COMMAND]", 1},
+        {{"help", "settings"}, "ormel-host settings PLUGIN ", 1},
+    };
+    for (const CommandHelp& c : commands) {
+        SCOPED_TRACE(c.words[0] + " " + c.words[1]);
+        const HostResult help = Host(c.words);
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.err, "");
+        EXPECT_EQ(help.out.rfind(c.first, 0), 0u) << help.out;
+        ASSERT_GE(help.out.size(), notes.size());
+        EXPECT_EQ(help.out.substr(help.out.size() - notes.size()), notes);
+        const std::string lines = help.out.substr(0, help.out.size() - notes.size());
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), c.lines) << lines;
+    }
 
     const HostResult version = Host({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("ormel-host ") + ORMEL_VERSION + "\n");
 
-    for (const std::vector<std::string>& words :
-         std::vector<std::vector<std::string>>{{"help", "frob"}, {"help", "run", "info"}, {"--version", "x"}}) {
+    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+             {"help", "frob"}, {"help", "run", "info"}, {"--version", "x"}, {"frob", "--help"}}) {
         const HostResult refused = Host(words);
         EXPECT_EQ(refused.status, 2);
         EXPECT_EQ(refused.out, "");
@@ -40,15 +70,32 @@ TEST_F(ConventionsTest, HelpPrintsEveryCommandAndVersionTheProjects) {
     }
 }
 
-TEST_F(ConventionsTest, PluginNamesInAnyCaseWithTheExtensionOrAsAPath) {
+TEST_F(ConventionsTest, PluginNamesInAnyCaseByTitleWithTheExtensionOrAsAPath) {
     std::string withoutExtension = ORMEL_04_PATH;
     withoutExtension.resize(withoutExtension.size() - 3);
     for (const std::string& name : {std::string("ORMEL_04"), std::string("ormel_04"), std::string("Ormel_04.SO"),
-                                    std::string("ORMEL_04.so"), std::string(ORMEL_04_PATH), withoutExtension}) {
+                                    std::string("ORMEL_04.so"), std::string(ORMEL_04_PATH), withoutExtension,
+                                    std::string("Posterize"), std::string("POSTERIZE")}) {
         SCOPED_TRACE(name);
         const HostResult info = Host({"info", name});
         EXPECT_EQ(info.status, 0) << info.err;
         EXPECT_EQ(info.out.rfind("title Posterize\n", 0), 0u);
+    }
+    // Every English title, as the plug-in reports it in English, in any case;
+    // in Japanese too, where the plug-in reports its Japanese title.
+    for (int n = 1; n <= 10; ++n) {
+        const std::string plugin = std::string(n < 10 ? "ORMEL_0" : "ORMEL_") + std::to_string(n);
+        const std::string english = Host({"info", plugin}).out;
+        ASSERT_EQ(english.rfind("title ", 0), 0u);
+        const std::string title = english.substr(6, english.find('\n') - 6);
+        std::string lower = title;
+        for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+        for (const std::string& name : {title, lower}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(Host({"info", name}).out, english);
+            EXPECT_EQ(Host({"info", name}, {"LANG=ja_JP.UTF-8"}).out,
+                      Host({"info", plugin}, {"LANG=ja_JP.UTF-8"}).out);
+        }
     }
     struct Unknown {
         const char* name;
@@ -57,8 +104,11 @@ TEST_F(ConventionsTest, PluginNamesInAnyCaseWithTheExtensionOrAsAPath) {
     const Unknown unknown[] = {
         {"ORMEL_4", "ormel-host: unknown plug-in: ORMEL_4 (did you mean ORMEL_04?)\n"},
         {"ormel-07", "ormel-host: unknown plug-in: ormel-07 (did you mean ORMEL_07?)\n"},
-        {"posterize", "ormel-host: unknown plug-in: posterize\n"},
+        {"posterise", "ormel-host: unknown plug-in: posterise (did you mean Posterize?)\n"},
+        {"hue>color", "ormel-host: unknown plug-in: hue>color (did you mean Hue->Color?)\n"},
+        {"Saturation", "ormel-host: unknown plug-in: Saturation\n"},
         {"./ORMEL_04", "ormel-host: unknown plug-in: ./ORMEL_04\n"},
+        {"./Posterize", "ormel-host: unknown plug-in: ./Posterize\n"},
     };
     for (const Unknown& c : unknown) {
         const HostResult run = Host({"settings", c.name});
@@ -71,7 +121,7 @@ TEST_F(ConventionsTest, SettingsFoldersAreCreatedToSaveAndReportedToRun) {
     SavePicture(MakePicture(3, 3, 3), work / "in.png");
     const HostResult run = Host({"run", "ORMEL_04", "in.png", "out.png", "--settings-dir", "missing"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "ormel-host: no settings folder missing/; the defaults are used\n");
+    EXPECT_EQ(run.err, "ormel-host: missing/: cannot read the settings (no such folder); the defaults are used\n");
     EXPECT_TRUE(fs::exists(work / "out.png"));
     EXPECT_FALSE(fs::exists(work / "missing"));
 
@@ -79,29 +129,37 @@ TEST_F(ConventionsTest, SettingsFoldersAreCreatedToSaveAndReportedToRun) {
     EXPECT_EQ(set.status, 0) << set.err;
     EXPECT_EQ(ReadFile(work / "new" / "deeper" / "ormel_04.dat"), std::string(8, '\0'));
 
-    // Options: whether the file was written, on standard error.
-    WriteFile(work / "ok.script", "click 1\n");
-    WriteFile(work / "cancel.script", "scroll 1001 lineright\nclick 2\n");
+    // Options: what ended the dialog and whether the file was written, on
+    // standard error; the plug-in's result as it returned it.
     struct OptionsCase {
         const char* script;
         const char* err;
     };
     const OptionsCase cases[] = {
-        {"cancel.script", "settings not changed\n"},
-        {"ok.script", "settings saved to fresh/ormel_04.dat\n"},
-        {"cancel.script", "settings not changed\n"},
+        {"scroll 1001 lineright\nclick 2\n", "ormel-host: Cancel: settings not changed\n"},
+        {"click 1\n", "ormel-host: OK: settings saved to fresh/ormel_04.dat\n"},
+        {"scroll 1001 lineright\nkey escape\n", "ormel-host: Cancel: settings not changed\n"},
+        {"scroll 1001 lineright\nclose\n", "ormel-host: close box: settings not changed\n"},
         // Saved again, with the same bytes.
-        {"ok.script", "settings saved to fresh/ormel_04.dat\n"},
+        {"key enter\n", "ormel-host: OK: settings saved to fresh/ormel_04.dat\n"},
+        {"scroll 1001 lineright\nclick 1\n", "ormel-host: OK: settings saved to fresh/ormel_04.dat\n"},
     };
     for (const OptionsCase& c : cases) {
         SCOPED_TRACE(c.script);
-        const HostResult options = Host({"options", "ORMEL_04", "--settings-dir", "fresh", "--script", c.script});
+        WriteFile(work / "case.script", c.script);
+        const HostResult options = Host({"options", "ORMEL_04", "--settings-dir", "fresh", "--script", "case.script"});
         EXPECT_EQ(options.status, 0);
         EXPECT_EQ(options.out, "result 1\n");
         EXPECT_EQ(options.err, c.err);
         EXPECT_TRUE(fs::is_directory(work / "fresh"));
     }
-    EXPECT_EQ(ReadFile(work / "fresh" / "ormel_04.dat"), std::string("\2\0\0\0\0\0\0\0", 8));
+    EXPECT_EQ(ReadFile(work / "fresh" / "ormel_04.dat"), std::string("\3\0\0\0\0\0\0\0", 8));
+
+    // A dialog that cannot be shown is no dialog that ended.
+    const HostResult unshown = Host({"options", PROBE_PLUGIN, "--settings-dir", "fresh", "--script", "case.script"});
+    EXPECT_EQ(unshown.status, 2);
+    EXPECT_EQ(unshown.out, "");
+    EXPECT_EQ(unshown.err, "ormel-host: probe_plugin: the option dialog could not be shown\n");
 }
 
 TEST_F(ConventionsTest, SeveralInputsGoToAnOutputFolderByName) {
@@ -206,21 +264,9 @@ TEST_F(ConventionsTest, ImageTooLargeForMemoryIsOneLineAndNoOutput) {
 // in that order, and the line is cleared at the end.
 TEST_F(ConventionsTest, ProgressOnATerminalCoversReadingFilteringAndWriting) {
     WriteFile(work / "in.ppm", "P6 64 48 255\n" + std::string(64 * 48 * 3, '\x70'));
-    int terminal = -1;
-    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        if (chdir(work.c_str()) == 0)
-            execl(ORMEL_HOST, ORMEL_HOST, "run", "ORMEL_04", "in.ppm", "out.ppm", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    std::string shown;
-    char buffer[4096];
-    for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, size_t(got));
-    close(terminal);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+    const HostResult run = OnTerminal({"run", "ORMEL_04", "in.ppm", "out.ppm"});
+    const std::string& shown = run.out;
+    ASSERT_EQ(run.status, 0) << shown;
 
     // Each stage's first bar after the one before; the file stages reach 100 %,
     // the filter's last report is its last row's.

@@ -10,7 +10,7 @@ namespace {
 const std::string kEnglish = "LC_ALL=en_US.UTF-8";
 const std::string kJapanese = "LC_ALL=ja_JP.UTF-8";
 
-using FileNamesTest = EachHostTest;
+using FileNamesTest = BothHostsTest;
 
 // Each host's output against the native one's: the same bytes, or for PNG,
 // whose encoders differ, the same pixels.

@@ -47,18 +47,18 @@ expect() {
 native=$native_bin/ormel-host
 wine=("wine" "$win32_bin/ormel-host.exe")
 folder='Z:'${work//\//\\}'\full\'
-expect "native options" 0 "settings not saved: the disk is full" \
+expect "native options" 0 "ormel-host: OK: settings not saved: the disk is full" \
     "$native" options ORMEL_04 --settings-dir full/ --script ok.script
 expect "native settings" 2 "ormel-host: settings not saved: the disk is full" \
     "$native" settings ORMEL_04 --settings-dir full/ levelIndex=3
-expect "Wine options" 0 "settings not saved: the disk is full" \
+expect "Wine options" 0 "ormel-host: OK: settings not saved: the disk is full" \
     "${wine[@]}" options ORMEL_04 --settings-dir "$folder" --script ok.script
 expect "Wine settings" 2 "ormel-host: settings not saved: the disk is full" \
     "${wine[@]}" settings ORMEL_04 --settings-dir "$folder" levelIndex=3
 expect "native run" 2 "ormel-host: full/out.ppm: cannot write (No space left on device)" \
-    "$native" run ORMEL_04 in.ppm full/out.ppm
+    "$native" run ORMEL_04 in.ppm full/out.ppm --settings-dir full/
 expect "Wine run" 2 "ormel-host: ${folder}out.ppm: cannot write (No space left on device)" \
-    "${wine[@]}" run ORMEL_04 in.ppm "${folder}out.ppm"
+    "${wine[@]}" run ORMEL_04 in.ppm "${folder}out.ppm" --settings-dir "$folder"
 
 if ((${#problems[@]})); then
     printf '%s\n' "${problems[@]}" >&2

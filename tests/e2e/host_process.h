@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -28,6 +30,8 @@ struct HostResult {
     int status;
     std::string out;
     std::string err;
+    // The signal that ended the host, or 0 when it exited.
+    int signal = 0;
 };
 
 inline std::string ReadFile(const fs::path& path) {
@@ -117,39 +121,82 @@ protected:
         work = root / "work";
         fs::create_directories(work);
         fs::create_directories(root / "streams");
+        // The default settings folder of the test's own HOME, empty: a run
+        // takes the defaults from it without a word.
+        fs::create_directories(root / "home" / ".config" / "ormel");
     }
 
     void TearDown() override { fs::remove_all(root); }
 
-    // Runs ormel-host in `work` with HOME inside the test's folder,
-    // `environment` added and standard input read from `standardInput`.
+    // Runs ormel-host in `work` with HOME inside the test's folder unless
+    // `environment` names one, `environment` added and standard input read
+    // from `standardInput`.
     HostResult Host(const std::vector<std::string>& arguments,
                     std::vector<std::string> environment = {"LANG=C"},
                     const fs::path& standardInput = "/dev/null") {
+        return WaitForHost(StartHost(arguments, std::move(environment), standardInput));
+    }
+
+    // Host's start, without waiting for the host to end; -1 when it cannot
+    // start.
+    pid_t StartHost(const std::vector<std::string>& arguments, std::vector<std::string> environment = {"LANG=C"},
+                    const fs::path& standardInput = "/dev/null") {
         std::vector<std::string> words = hostCommand;
         words.insert(words.end(), arguments.begin(), arguments.end());
-        environment.push_back("HOME=" + (root / "home").string());
+        if (std::none_of(environment.begin(), environment.end(),
+                         [](const std::string& entry) { return entry.rfind("HOME=", 0) == 0; }))
+            environment.push_back("HOME=" + (root / "home").string());
         std::vector<char*> argv, envp;
         for (std::string& word : words) argv.push_back(word.data());
         for (std::string& entry : environment) envp.push_back(entry.data());
         argv.push_back(nullptr);
         envp.push_back(nullptr);
 
-        const fs::path outPath = root / "streams" / "out";
-        const fs::path errPath = root / "streams" / "err";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addchdir_np(&actions, work.c_str());
         posix_spawn_file_actions_addopen(&actions, 0, standardInput.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 1, OutPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, ErrPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t pid = 0;
         const int spawned = posix_spawnp(&pid, words[0].c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) return {-1, "", "spawn failed"};
+        return spawned == 0 ? pid : -1;
+    }
+
+    // Status -1 when a signal ended the host, or when it never started.
+    HostResult WaitForHost(pid_t pid) {
+        if (pid < 0) return {-1, "", "spawn failed"};
         int status = 0;
         waitpid(pid, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(outPath), ReadFile(errPath)};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(OutPath()), ReadFile(ErrPath()),
+                WIFSIGNALED(status) ? WTERMSIG(status) : 0};
+    }
+
+    fs::path OutPath() const { return root / "streams" / "out"; }
+    fs::path ErrPath() const { return root / "streams" / "err"; }
+
+    // Runs ormel-host in `work` with a terminal for its standard streams:
+    // its status, and in `out` all that it showed there.
+    HostResult OnTerminal(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), hostCommand.begin(), hostCommand.end());
+        std::vector<char*> argv;
+        for (std::string& word : arguments) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        int terminal = -1;
+        const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+        if (pid < 0) return {-1, "", "forkpty failed"};
+        if (pid == 0) {
+            if (chdir(work.c_str()) == 0) execv(argv[0], argv.data());
+            _exit(127);
+        }
+        std::string shown;
+        char buffer[4096];
+        for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, size_t(got));
+        close(terminal);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, shown, ""};
     }
 
     fs::path root;
@@ -159,25 +206,32 @@ protected:
     std::vector<std::string> hostCommand = {ORMEL_HOST};
 };
 
-// Each command run by the native host and, with ORMEL_WINE_HOST set (a ctest
-// entry of its own), by the Windows host under Wine as well.
-class EachHostTest : public HostTest {
+// Runs by the native host and, with ORMEL_WINE_HOST set (a ctest entry of
+// its own), by the Windows host under Wine too.
+class BothHostsTest : public HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
         if (const char* wineHost = std::getenv("ORMEL_WINE_HOST")) hosts.push_back({"wine", wineHost});
         for (const char* name : {"WINEPREFIX", "PATH", "DISPLAY", "XAUTHORITY"})
             if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+        settings = root / "settings";
+        fs::create_directory(settings);
     }
 
-    // One run by the given host, with `more` added to the environment;
-    // standard error without Wine's carriage returns.
-    HostResult Run(const std::vector<std::string>& host, const std::vector<std::string>& words,
-                   const std::vector<std::string>& more = {}) {
+    // One run by the given host, with `more` added to the environment; a
+    // command that reads settings runs in the test's own folder unless the
+    // words name one (Wine's APPDATA is the prefix's, which every test
+    // shares). Standard error without Wine's carriage returns.
+    HostResult Run(const std::vector<std::string>& host, std::vector<std::string> words,
+                   const std::vector<std::string>& more = {}, const fs::path& standardInput = "/dev/null") {
         hostCommand = host;
+        const bool readsSettings = !words.empty() && words[0] != "list" && words[0] != "info";
+        if (readsSettings && std::find(words.begin(), words.end(), "--settings-dir") == words.end())
+            words.insert(words.end(), {"--settings-dir", settings.string()});
         std::vector<std::string> runEnvironment = environment;
         runEnvironment.insert(runEnvironment.end(), more.begin(), more.end());
-        HostResult result = Host(words, runEnvironment);
+        HostResult result = Host(words, runEnvironment, standardInput);
         result.err.erase(std::remove(result.err.begin(), result.err.end(), '\r'), result.err.end());
         return result;
     }
@@ -186,11 +240,14 @@ protected:
 
     std::vector<std::vector<std::string>> hosts = {{ORMEL_HOST}};
     std::vector<std::string> environment = {"LANG=C", "WINEDEBUG=-all"};
+    // Beside `work`, whose files the tests count.
+    fs::path settings;
 };
 
-// One line on stderr that says who speaks.
+// One line on stderr that says who speaks, in the host's own words.
 inline void ExpectOneErrorLine(const std::string& err) {
     EXPECT_EQ(err.rfind("ormel-host: ", 0), 0u) << err;
+    EXPECT_EQ(err.find("filesystem error"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_EQ(err.back(), '\n') << err;
 }

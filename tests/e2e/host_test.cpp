@@ -86,26 +86,18 @@ TEST_F(HostTest, TraceOfATinyImageIsEveryCallInOrder) {
 }
 
 // The padded image driver reads every row before it writes one; Escape from
-// the second poll stops it after row 1, and the rows not written stay as read.
+// the second poll stops it after row 1, and the run writes no output.
 TEST_F(HostTest, NeighbourhoodFilterReadsAllRowsFirstAndStopsOnEscape) {
-    const Picture input = MakePicture(3, 7, 3);
-    SavePicture(input, work / "in.ppm");
-    const HostResult whole = Host({"run", "ORMEL_09", "in.ppm", "whole.ppm", "--settings-dir", "./"});
-    ASSERT_EQ(whole.status, 0) << whole.err;
+    SavePicture(MakePicture(3, 7, 3), work / "in.ppm");
     const HostResult stopped = Host({"run", "ORMEL_09", "in.ppm", "stopped.ppm", "--settings-dir",
                                      "./", "--escape-after", "2", "--trace", "-"});
-    ASSERT_EQ(stopped.status, 0) << stopped.err;
+    EXPECT_EQ(stopped.status, 3);
+    EXPECT_EQ(stopped.err, "ormel-host: in.ppm: stopped by Escape after row 2 of 7\n");
     std::string expected;
     for (int row = 0; row < 7; ++row) expected += "getRow " + std::to_string(row) + " 0 2 -1\n";
     expected += "progress 3 0\nputRow 0 0 2 -1\nputRow 1 0 2 -1\nprogress 0 0\nresult 1\n";
     EXPECT_EQ(stopped.out, expected);
-    const std::vector<uint8_t> all = LoadPicture(work / "whole.ppm").bytes;
-    const std::vector<uint8_t> two = LoadPicture(work / "stopped.ppm").bytes;
-    const size_t rowBytes = 3 * 3;
-    ASSERT_EQ(two.size(), input.bytes.size());
-    EXPECT_TRUE(std::equal(two.begin(), two.begin() + 2 * rowBytes, all.begin()));
-    EXPECT_TRUE(std::equal(two.begin() + 2 * rowBytes, two.end(), input.bytes.begin() + 2 * rowBytes));
-    EXPECT_NE(all, input.bytes);
+    EXPECT_EQ(FilesIn(work), std::set<std::string>{"in.ppm"});
 }
 
 TEST_F(HostTest, CallbacksCopyOnlyWhatLiesInsideTheImage) {
@@ -185,8 +177,11 @@ TEST_F(HostTest, ErrorsEndWithStatusTwoAndLeaveNoFileBehind) {
         {"run", "ORMEL_01", "in.png", "out.png", "--escape-after", "2x"},
         {"run", "ORMEL_01", "in.png", "out.png", "--trace"},
         {"list", "missing"},
+        // Names that the system cannot look up, and a folder that cannot be made.
+        {"run", std::string(300, 'x'), "in.png", "out.png"},
+        {"list", std::string(300, 'x')},
+        {"run", "ORMEL_01", "in.png", "--out-dir", "in.png/deeper"},
         {"apply", "ORMEL_01"},
-        {},
     };
     for (const std::vector<std::string>& arguments : cases) {
         std::string line;
@@ -280,15 +275,6 @@ TEST_F(HostTest, SettingsFolderReachesThePluginAsGiven) {
         fs::remove(record);
         fs::remove(work / "out.png");
     }
-}
-
-TEST_F(HostTest, MissingDefaultSettingsFolderIsCreated) {
-    SavePicture(MakePicture(2, 2, 3), work / "in.png");
-    const fs::path config = root / "fresh";
-    const HostResult run =
-        Host({"run", "ORMEL_04", "in.png", "out.png"}, {"LANG=C", "XDG_CONFIG_HOME=" + config.string()});
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(fs::is_directory(config / "ormel"));
 }
 
 // Line 1 would save the settings if the dialog ever opened.
@@ -387,7 +373,7 @@ TEST_F(HostTest, OptionsCancelsAPickerThatNoLineAnswers) {
         Host({"options", "ORMEL_07", "--settings-dir", "./", "--script", "pick.script"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "show 1013 255\nresult 1\n");
-    EXPECT_EQ(run.err.substr(run.err.find('\n') + 1), "settings saved to ./ormel_07.dat\n");
+    EXPECT_EQ(run.err.substr(run.err.find('\n') + 1), "ormel-host: OK: settings saved to ./ormel_07.dat\n");
     EXPECT_TRUE(fs::exists(work / "ormel_07.dat"));
 }
 

@@ -4,9 +4,13 @@
 // take, read to the right pixels. With ORMEL_WINE_HOST set (its own ctest
 // entry), the Windows host under Wine gets the same files and must answer
 // alike and write the native host's bytes.
+#include <sys/resource.h>
 #include <zlib.h>
 
+#include <cstdlib>
 #include <optional>
+#include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -98,6 +102,25 @@ std::string JpegHeader(uint16_t width, uint16_t height, int components) {
            "\xFF\xD9";
 }
 
+// A JPEG of a picture with detail in every block, as the native host
+// writes it.
+std::string EncodedJpeg() {
+    Image image{64, 48, {}, {}, {}};
+    uint32_t seed = 7;
+    for (int i = 0; i < 64 * 48 * 3; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        image.pixels.push_back(uint8_t(i / 3 % 64 * 3 + (seed >> 28)));
+    }
+    char* bytes = nullptr;
+    size_t length = 0;
+    std::FILE* out = open_memstream(&bytes, &length);
+    WriteImageTo(out, image, ImageFormat::Jpeg, "fixture");
+    std::fclose(out);
+    std::string jpeg(bytes, length);
+    std::free(bytes);
+    return jpeg;
+}
+
 struct RefusedCase {
     const char* name;
     std::string bytes;
@@ -109,6 +132,16 @@ std::vector<RefusedCase> RefusedCases() {
     // A deflate stream whose first block has the reserved type 3.
     const std::string reservedBlock = std::string("\x78\x01\x07\xFF\xFF\xFF", 6);
     const std::string rgbRow(6, '\x40');
+    const std::string jpeg = EncodedJpeg();
+    const Picture noise = MakePicture(16, 16, 3);
+    std::vector<std::string> noiseRows;
+    std::string raw;
+    for (size_t y = 0; y < 16; ++y) {
+        noiseRows.emplace_back(noise.bytes.begin() + y * 48, noise.bytes.begin() + (y + 1) * 48);
+        raw += '\0' + noiseRows.back();
+    }
+    const std::string png = Png(16, noiseRows, 8, 2);
+    const std::string stream = Deflated(raw);
     return {
         {"reserved_block.png",
          kPngSignature + PngHeader(2, 2, 8, 2, 0) + PngChunk("IDAT", reservedBlock) + PngChunk("IEND", ""),
@@ -137,6 +170,15 @@ std::vector<RefusedCase> RefusedCases() {
         {"cmyk.jpg", JpegHeader(8, 8, 4), "a CMYK JPEG (only grey and colour ones are read)"},
         {"huge.jpg", JpegHeader(60000, 60000, 3), "pixels exceed the budget"},
         {"no_frame.jpg", "\xFF\xD8\xFF\xD9", "cannot decode the JPEG"},
+        // Cut short: in the scan data, and by its end marker alone.
+        {"cut.jpg", jpeg.substr(0, jpeg.size() / 2), "cannot decode the JPEG"},
+        {"no_end.jpg", jpeg.substr(0, jpeg.size() - 2), "cannot decode the JPEG"},
+        {"cut.png", png.substr(0, png.size() / 2), "cannot decode the PNG"},
+        // The IDAT chunk whole, its compressed rows ending early.
+        {"short_idat.png",
+         kPngSignature + PngHeader(16, 16, 8, 2, 0) + PngChunk("IDAT", stream.substr(0, stream.size() / 2)) +
+             PngChunk("IEND", ""),
+         "cannot decode the PNG"},
         {"folder.png", "", "is a folder, not an image"},
     };
 }
@@ -191,7 +233,15 @@ std::vector<ReadCase> ReadCases() {
     };
 }
 
-using ImageCasesTest = EachHostTest;
+using ImageCasesTest = BothHostsTest;
+
+std::vector<std::string> SortedLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
 
 TEST_F(ImageCasesTest, DamagedAndHostileFilesAreRefusedInOneLine) {
     for (const RefusedCase& bad : RefusedCases()) {
@@ -392,11 +442,306 @@ TEST_F(ImageExtrasTest, AnOutputThatIsALinkIsReplacedNotFollowed) {
     EXPECT_EQ(FilesIn(work), (std::set<std::string>{"in.ppm", "out.ppm", "victim.ppm"}));
 }
 
+// A text chunk declaring 2 GB in a file of a few bytes: libpng would
+// allocate all of it before reading any.
+TEST_F(ImageExtrasTest, AChunkDeclaringGigabytesIsRefusedWithoutTakingThem) {
+    WriteFile(work / "in.png", kPngSignature + PngHeader(2, 1, 8, 2, 0) + Be32(0x7C000000) + "tEXtTitle" +
+                                   std::string(64, 'x'));
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_THROW(ReadImage(work / "in.png"), HostError);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes";
+}
+
 TEST_F(ImageExtrasTest, AFolderGivenAsTheScriptIsNamedInOneLine) {
     fs::create_directory(work / "script");
     const HostResult run = Host({"options", "ORMEL_04", "--script", "script"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "ormel-host: script: is a folder, not a script\n");
+}
+
+}  // namespace
+
+namespace {
+
+std::string Inflated(const std::string& compressed) {
+    std::string out(1 << 20, '\0');
+    uLongf size = uLongf(out.size());
+    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(compressed.data()),
+                   uLong(compressed.size())) != Z_OK)
+        return "";
+    out.resize(size);
+    return out;
+}
+
+// The profile of a demo photo: one that libpng reads and refuses to write,
+// as a known incorrect sRGB profile.
+std::string PhotoProfile() {
+    const std::string png = ReadFile(fs::path(ORMEL_PHOTOS) / "astronaut.png");
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const auto byte = [&](size_t i) { return uint32_t(uint8_t(png[at + i])); };
+        const uint32_t length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+        if (png.compare(at + 4, 4, "iCCP") == 0) {
+            const std::string data = png.substr(at + 8, length);
+            return Inflated(data.substr(data.find('\0') + 2));
+        }
+        at += 12 + size_t(length);
+    }
+    return "";
+}
+
+// The photo's profile, and the same with the relative intent, which libpng
+// knows too; texts whose keywords libpng would repair or refuse; chunks
+// whose CRC fails. Each is left out with a line of its own; the pixels and
+// the other text go out.
+TEST_F(ImageCasesTest, AProfileOrTextThatCannotBeCarriedIsLeftOutWithANote) {
+    std::string profile = PhotoProfile();
+    ASSERT_EQ(profile.size(), 3144u) << "the demo photos come with scripts/ormel setup";
+    fs::create_directory(work / "settings");
+    for (const char intent : {'\0', '\1'}) {
+        SCOPED_TRACE(int(intent));
+        profile[67] = intent;
+        std::string damagedResolution = PngChunk("pHYs", Be32(3780) + Be32(3780) + '\x01');
+        damagedResolution.back() ^= 1;
+        std::string damagedText = PngChunk("tEXt", std::string("Note\0lost", 9));
+        damagedText.back() ^= 1;
+        const std::string chunks = PngChunk("iCCP", std::string("sRGB\0\0", 6) + Deflated(profile)) +
+                                   damagedResolution + damagedText +
+                                   PngChunk("tEXt", std::string(" Title\0Fields", 13)) +
+                                   PngChunk("tEXt", std::string("\0none", 5)) +
+                                   PngChunk("tEXt", std::string("Author\0Me", 9));
+        WriteFile(work / "in.png", Png(2, {std::string(6, '\x40'), std::string(6, '\x90')}, 8, 2, chunks));
+        std::optional<std::vector<uint8_t>> firstPixels;
+        for (const auto& host : hosts) {
+            SCOPED_TRACE(host.back());
+            const HostResult run = Run(host, {"run", "ORMEL_04", "in.png", "out.png", "--settings-dir", "settings/"});
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.err,
+                      "ormel-host: in.png: its pHYs chunk is damaged and was not carried\n"
+                      "ormel-host: in.png: its tEXt chunk is damaged and was not carried\n"
+                      "ormel-host: in.png: its colour profile is damaged and was not carried\n"
+                      "ormel-host: in.png: its text \" Title\" has a damaged keyword and was not carried\n"
+                      "ormel-host: in.png: its text \"\" has a damaged keyword and was not carried\n");
+            const Image out = ReadImage(work / "out.png");
+            EXPECT_TRUE(out.extras.iccProfile.empty());
+            EXPECT_FALSE(out.extras.resolution);
+            ASSERT_EQ(out.extras.texts.size(), 1u);
+            EXPECT_EQ(out.extras.texts[0].key, "Author");
+            EXPECT_EQ(out.extras.texts[0].text, "Me");
+            ASSERT_EQ(out.pixels.size(), 12u);
+            if (!firstPixels) firstPixels = out.pixels;
+            EXPECT_EQ(out.pixels, *firstPixels);
+        }
+    }
+}
+
+// Carried chunks that libpng drops as it reads them, whose structure the
+// Windows host checks alike; and two that both keep.
+struct DroppedChunkCase {
+    const char* name;
+    std::string chunks;
+    // After the image data.
+    std::string lateChunks;
+    // The line's note; none for a file whose chunks are kept.
+    const char* note;
+};
+
+std::vector<DroppedChunkCase> DroppedChunkCases() {
+    using namespace std::string_literals;
+    const std::string stream = Deflated("text");
+    const std::string resolution = PngChunk("pHYs", Be32(3780) + Be32(3780) + '\x01');
+    const char* const text = "its zTXt chunk is damaged and was not carried";
+    const char* const international = "its iTXt chunk is damaged and was not carried";
+    const char* const physical = "its pHYs chunk is damaged and was not carried";
+    return {
+        {"kept.png",
+         PngChunk("zTXt", "Note\0\0"s + stream) + PngChunk("iTXt", "Title\0\0\x05" "en\0Titel\0Fields"s), "",
+         nullptr},
+        {"z_method.png", PngChunk("zTXt", "Note\0\x01"s + stream), "", text},
+        {"z_stream.png", PngChunk("zTXt", "Note\0\0garbage"s), "", text},
+        {"z_cut.png", PngChunk("zTXt", "Note"), "", text},
+        {"z_no_keyword.png", PngChunk("zTXt", "\0\0"s + stream), "", text},
+        {"i_flag.png", PngChunk("iTXt", "Title\0\x05\0" "en\0\0Fields"s), "", international},
+        {"i_method.png", PngChunk("iTXt", "Title\0\x01\x05" "en\0\0"s + stream), "", international},
+        {"i_cut.png", PngChunk("iTXt", "Title\0\0\0" "en"s), "", international},
+        {"i_stream.png", PngChunk("iTXt", "Title\0\x01\0" "en\0\0garbage"s), "", international},
+        {"p_length.png", PngChunk("pHYs", Be32(3780) + Be32(3780)), "", physical},
+        {"p_second.png", resolution + PngChunk("pHYs", Be32(1) + Be32(1) + '\x01'), "", physical},
+        {"p_late.png", "", resolution, physical},
+    };
+}
+
+TEST_F(ImageCasesTest, ChunksThatLibpngDropsAreLeftOutAlikeWithANote) {
+    fs::create_directories(work / "in");
+    fs::create_directory(work / "settings");
+    std::vector<std::string> words = {"run", "ORMEL_04"};
+    std::string notes;
+    for (const DroppedChunkCase& dropped : DroppedChunkCases()) {
+        std::string png = Png(2, {std::string(6, '\x40')}, 8, 2, dropped.chunks);
+        png.insert(png.size() - 12, dropped.lateChunks);
+        WriteFile(work / "in" / dropped.name, png);
+        words.push_back("in/" + std::string(dropped.name));
+        if (dropped.note) notes += "ormel-host: in/" + std::string(dropped.name) + ": " + dropped.note + "\n";
+    }
+    // One job, so that the notes come in the inputs' order.
+    words.insert(words.end(), {"--jobs", "1", "--settings-dir", "settings/", "--out-dir"});
+    for (const auto& host : hosts) {
+        SCOPED_TRACE(host.back());
+        const std::string folder = host.size() == 1 ? "native" : "wine";
+        words.push_back(folder);
+        const HostResult run = Run(host, words);
+        words.pop_back();
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, notes);
+        for (const DroppedChunkCase& dropped : DroppedChunkCases()) {
+            SCOPED_TRACE(dropped.name);
+            const ImageExtras out = ReadImage(work / folder / dropped.name).extras;
+            const std::string name = dropped.name;
+            EXPECT_EQ(out.texts.size(), name == "kept.png" ? 2u : 0u);
+            ASSERT_EQ(out.resolution.has_value(), name == "p_second.png");
+            if (out.resolution) {
+                EXPECT_EQ(out.resolution->x, 3780u);
+            }
+        }
+    }
+}
+
+// --quality: refused outside 1..100, and where no output of the run is a
+// JPEG; taken for a batch with one JPEG output among others. The native
+// host's files grow with it and its default is 92. (Wine's codec keeps
+// its own quality whatever it is asked.)
+TEST_F(ImageCasesTest, QualitySetsTheJpegOutputsAlone) {
+    SavePicture(MakePicture(64, 64, 3), work / "in.ppm");
+    WriteImage(Image{1, 1, {10, 20, 30}, {}, {}}, work / "small.jpg");
+    fs::create_directory(work / "settings");
+    const std::vector<std::string> run = {"run", "ORMEL_04", "in.ppm", "--settings-dir", "settings/"};
+    const auto with = [&](std::vector<std::string> words) {
+        words.insert(words.begin(), run.begin(), run.end());
+        return words;
+    };
+    for (const auto& host : hosts) {
+        SCOPED_TRACE(host.back());
+        for (const char* bad : {"0", "101", "-5", "high", "92.5"}) {
+            SCOPED_TRACE(bad);
+            const HostResult refused = Run(host, with({"out.jpg", "--quality", bad}));
+            EXPECT_EQ(refused.status, 2);
+            ExpectOneErrorLine(refused.err);
+            EXPECT_EQ(refused.err.rfind("ormel-host: --quality: \"" + std::string(bad) +
+                                            "\" is not a whole number from 1 to 100", 0),
+                      0u)
+                << refused.err;
+        }
+        const HostResult png = Run(host, with({"out.png", "--quality", "80"}));
+        EXPECT_EQ(png.status, 2);
+        EXPECT_EQ(png.err, "ormel-host: --quality: no output of this run is a JPEG file\n");
+        EXPECT_EQ(FilesIn(work), (std::set<std::string>{"in.ppm", "small.jpg", "settings"}));
+
+        const HostResult batch = Run(host, {"run", "ORMEL_04", "in.ppm", "small.jpg", "--out-dir", "batch",
+                                            "--quality", "50", "--settings-dir", "settings/"});
+        EXPECT_EQ(batch.status, 0) << batch.err;
+        EXPECT_EQ(FilesIn(work / "batch"), (std::set<std::string>{"in.ppm", "small.jpg"}));
+        fs::remove_all(work / "batch");
+    }
+    const std::vector<std::string>& native = hosts[0];
+    std::vector<uintmax_t> sizes;
+    for (const char* quality : {"10", "50", "90", "100"}) {
+        ASSERT_EQ(Run(native, with({"out.jpg", "--quality", quality})).status, 0);
+        sizes.push_back(fs::file_size(work / "out.jpg"));
+    }
+    for (size_t i = 1; i < sizes.size(); ++i) EXPECT_LT(sizes[i - 1], sizes[i]) << i;
+    ASSERT_EQ(Run(native, with({"q92.jpg", "--quality", "92"})).status, 0);
+    ASSERT_EQ(Run(native, with({"default.jpg"})).status, 0);
+    EXPECT_EQ(ReadFile(work / "default.jpg"), ReadFile(work / "q92.jpg"));
+    EXPECT_NE(ReadFile(work / "default.jpg"), ReadFile(work / "out.jpg"));
+}
+
+}  // namespace
+
+namespace {
+
+// The demo's photos as a user brings them, in every format the host reads,
+// through every plug-in at its defaults: a batch of all of them succeeds on
+// each host with the same notes, and with ORMEL_WINE_HOST set the Windows
+// host writes the same BMP and PPM bytes and the same PNG pixels and texts
+// as the native one, and JPEGs of the same picture (the codecs encode each
+// in their own way, both at Wine's quality).
+using DemoPhotosTest = ImageCasesTest;
+
+// The mean difference per sample of two decodings, in the row where they
+// differ most: a band of lost or shifted rows stands out.
+double WorstRowDifference(const Image& a, const Image& b) {
+    const size_t rowBytes = size_t(a.width) * 3;
+    double worst = 0;
+    for (size_t y = 0; y < size_t(a.height); ++y) {
+        uint64_t sum = 0;
+        for (size_t i = y * rowBytes; i < (y + 1) * rowBytes; ++i) sum += uint64_t(std::abs(a.pixels[i] - b.pixels[i]));
+        worst = std::max(worst, double(sum) / double(rowBytes));
+    }
+    return worst;
+}
+
+TEST_F(DemoPhotosTest, EveryPluginTakesEveryFormatAlikeOnBothHosts) {
+    const fs::path photos = ORMEL_PHOTOS;
+    fs::create_directories(work / "in");
+    fs::create_directory(work / "settings");
+    std::vector<std::string> inputs;
+    std::string notes;
+    for (const char* photo : {"astronaut", "chelsea", "coffee"}) {
+        const fs::path source = photos / (photo + std::string(".png"));
+        ASSERT_TRUE(fs::exists(source)) << "the demo photos come with scripts/ormel setup";
+        const Image image = ReadImage(source);
+        for (const char* extension : {".png", ".jpg", ".bmp", ".ppm"}) {
+            const std::string name = photo + std::string(extension);
+            inputs.push_back(name);
+            if (name.ends_with(".png")) fs::copy_file(source, work / "in" / name);
+            else WriteImage(image, work / "in" / name);
+        }
+        // Two of them carry a profile that libpng refuses to write.
+        if (std::string(photo) != "coffee")
+            notes += "ormel-host: in/" + std::string(photo) +
+                     ".png: its colour profile is damaged and was not carried\n";
+    }
+    for (int number = 1; number <= 10; ++number) {
+        char plugin[16];
+        std::snprintf(plugin, sizeof plugin, "ORMEL_%02d", number);
+        SCOPED_TRACE(plugin);
+        std::vector<fs::path> folders;
+        for (const auto& host : hosts) {
+            SCOPED_TRACE(host.back());
+            const fs::path folder = fs::path(host.size() == 1 ? "native" : "wine") / plugin;
+            std::vector<std::string> words = {"run", plugin};
+            for (const std::string& input : inputs) words.push_back("in/" + input);
+            words.insert(words.end(), {"--out-dir", folder.string(), "--settings-dir", "settings/", "--quality", "75"});
+            const HostResult run = Run(host, words);
+            EXPECT_EQ(run.status, 0) << run.err;
+            // The inputs run at once, so their notes come in any order.
+            EXPECT_EQ(SortedLines(run.err), SortedLines(notes));
+            folders.push_back(work / folder);
+        }
+        for (const std::string& input : inputs) {
+            SCOPED_TRACE(input);
+            const Image native = ReadImage(folders[0] / input);
+            ASSERT_FALSE(native.pixels.empty());
+            for (const fs::path& folder : std::span(folders).subspan(1)) {
+                if (input.ends_with(".bmp") || input.ends_with(".ppm")) {
+                    EXPECT_EQ(ReadFile(folder / input), ReadFile(folders[0] / input));
+                    continue;
+                }
+                const Image other = ReadImage(folder / input);
+                ASSERT_EQ(other.pixels.size(), native.pixels.size());
+                if (input.ends_with(".jpg")) {
+                    // Under 6 here, Posterize's hard edges the most; a row of
+                    // lost or swapped samples is tens of levels off.
+                    EXPECT_LT(WorstRowDifference(other, native), 10.0);
+                } else {
+                    EXPECT_EQ(other.pixels, native.pixels);
+                    ExpectSameExtras(other.extras, native.extras);
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

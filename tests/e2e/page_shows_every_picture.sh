@@ -1,6 +1,8 @@
 #!/bin/bash
 # Opens a page in headless Chromium, checks that every picture on it loaded,
-# and keeps a screenshot of the page.
+# and keeps a screenshot of the whole page. The page says on its body, once
+# loaded, how many pictures it has (data-pictures), which did not load
+# (data-broken) and how tall it is (data-height).
 # Usage: page_shows_every_picture.sh PAGE SCREENSHOT
 set -euo pipefail
 
@@ -23,7 +25,9 @@ browser=(chromium --headless --disable-gpu --no-first-run --disable-background-n
 # Chromium's sandbox refuses to start as root.
 [[ $(id -u) -ne 0 ]] || browser+=(--no-sandbox)
 
-dom=$("${browser[@]}" --dump-dom "file://$page" 2> "$profile/dom.log") ||
+# The page is laid out at the screenshot's width.
+width=1400
+dom=$("${browser[@]}" --window-size=$width,1000 --dump-dom "file://$page" 2> "$profile/dom.log") ||
     fail "chromium could not open $page: $(tail -n 5 "$profile/dom.log")"
 body=$(grep -o '<body[^>]*>' <<< "$dom" | head -n 1)
 pictures=$(sed -n 's/.*data-pictures="\([0-9]*\)".*/\1/p' <<< "$body")
@@ -35,7 +39,13 @@ links=$(grep -o '<a href="[^"]*"><img src="[^"]*"' <<< "$dom" | sed 's/<a href="
 [[ $(awk '$1 != $2' <<< "$links") == "" ]] || fail "a picture links to another file"
 [[ $(wc -l <<< "$links") -eq $pictures ]] || fail "a picture has no full-size link"
 
-"${browser[@]}" --window-size=1400,2400 --hide-scrollbars --screenshot="$screenshot" \
+height=$(sed -n 's/.*data-height="\([0-9]*\)".*/\1/p' <<< "$body")
+[[ -n $height ]] || fail "the page did not say how tall it is: $body"
+# A window as tall as the page shows all of it.
+"${browser[@]}" --window-size="$width,$height" --hide-scrollbars --screenshot="$screenshot" \
     "file://$page" > "$profile/shot.log" 2>&1 || fail "chromium took no screenshot: $(tail -n 5 "$profile/shot.log")"
 [[ -s $screenshot ]] || fail "no screenshot in $screenshot"
-echo "$page: all $pictures pictures shown; screenshot $screenshot"
+# The height in the PNG header: a window smaller than asked for cuts the page short.
+shot_height=$((16#$(od -An -tx1 -j20 -N4 "$screenshot" | tr -d ' \n')))
+((shot_height == height)) || fail "the screenshot is $shot_height pixels tall, the page $height"
+echo "$page: all $pictures pictures shown; screenshot of all $height pixels in $screenshot"

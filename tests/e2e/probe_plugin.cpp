@@ -1,11 +1,24 @@
 // A plug-in for a 4 x 2 image that calls the host's callbacks out of range,
 // with shifted columns and with odd progress values, and leaves in the image
-// what the callbacks did.
+// what the callbacks did; its option dialog has no template, so it is never
+// shown.
 #include <string.h>
 
 #include "frame/host_contract.h"
 
-ORMEL_EXPORT BOOL WINAPI _DllMainCRTStartup(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+static HINSTANCE Instance;
+
+ORMEL_EXPORT BOOL WINAPI _DllMainCRTStartup(HINSTANCE instance, DWORD, LPVOID) {
+    Instance = instance;
+    return TRUE;
+}
+
+static INT_PTR CALLBACK NoDialog(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+ORMEL_EXPORT int32_t ORMEL_CDECL FilterOption(HWND parent, const char*) {
+    DialogBoxParamA(Instance, "sampledlg", parent, NoDialog, 0);
+    return 1;
+}
 
 ORMEL_EXPORT int32_t ORMEL_CDECL FilterGetTitle(int32_t, char* title, int32_t* hasOptions,
                                                 int32_t* kind) {

@@ -19,7 +19,7 @@ struct SaveCase {
 void ExpectNotSaved(const HostResult& options, const HostResult& settings, const std::string& reason) {
     EXPECT_EQ(options.status, 0);
     EXPECT_EQ(options.out, "result 1\n");
-    EXPECT_EQ(options.err, "settings not saved: " + reason + "\n");
+    EXPECT_EQ(options.err, "ormel-host: OK: settings not saved: " + reason + "\n");
     EXPECT_EQ(settings.status, 2);
     EXPECT_EQ(settings.out, "");
     EXPECT_EQ(settings.err, "ormel-host: settings not saved: " + reason + "\n");
@@ -55,9 +55,9 @@ TEST_F(SaveTest, ASaveThatCannotHappenIsSaidWithItsReason) {
     // Cancel saves nothing and says so; OK that saves says where.
     WriteFile(work / "cancel.script", "click 2\n");
     HostResult run = Host({"options", "ORMEL_04", "--settings-dir", "t/", "--script", "cancel.script"});
-    EXPECT_EQ(run.err, "settings not changed\n");
+    EXPECT_EQ(run.err, "ormel-host: Cancel: settings not changed\n");
     run = Host({"options", "ORMEL_04", "--settings-dir", "t/", "--script", "ok.script"});
-    EXPECT_EQ(run.err, "settings saved to t/ormel_04.dat\n");
+    EXPECT_EQ(run.err, "ormel-host: OK: settings saved to t/ormel_04.dat\n");
     EXPECT_EQ(FilesIn(work / "t"), std::set<std::string>{"ormel_04.dat"});
 }
 

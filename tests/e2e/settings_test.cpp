@@ -1,6 +1,8 @@
 // ormel-host settings and run --set over every record layout that the host
 // knows: a plug-in's layout added to the host's list is covered here.
 #include <cctype>
+#include <climits>
+#include <cstring>
 #include <sstream>
 
 #include "host/records/record_layouts.h"
@@ -13,6 +15,12 @@ std::string PluginOf(const RecordLayout& layout) {
     std::string name = fs::path(layout.settingsFileName).stem().string();
     for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
     return name;
+}
+
+// ormel_NN for ORMEL_NN.
+std::string LowerName(std::string plugin) {
+    for (char& c : plugin) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return plugin;
 }
 
 std::string Bytes(const std::vector<uint8_t>& record) { return {record.begin(), record.end()}; }
@@ -306,12 +314,198 @@ TEST_F(HostTest, SettingsListingReadsAsTheDialogShowsIt) {
     for (int i = 1; i < 16; ++i) listed += " #000000";
     EXPECT_EQ(mixed[3].substr(0, listed.size() + 2), listed + "  ");
 
+    // Where the dialog shows another number, its name and that number follow.
     const HostResult posterize = Host({"settings", "ORMEL_04", "--settings-dir", "none"});
     ASSERT_EQ(posterize.status, 0) << posterize.err;
     EXPECT_EQ(posterize.out,
               "from the defaults (no none/ormel_04.dat)\n"
-              "levelIndex  2 (shown 4)  range 0..8 (shown 2..10)  default 2 (shown 4)\n"
+              "levelIndex  2 (levels 4)  range 0..8 (levels 2..10)  default 2 (levels 4)\n"
               "reserved    00000000  reserved, kept as it stands\n");
+    const HostResult softly = Host({"settings", "ORMEL_08", "--settings-dir", "none"});
+    ASSERT_EQ(softly.status, 0) << softly.err;
+    EXPECT_EQ(Lines(softly.out).at(1),
+              "range        3 (reach 5)  range 1..8 (reach 1, 3, .., 15)  default 3 (reach 5)");
+
+    const HostResult none = Host({"settings", "ORMEL_01", "--settings-dir", "none"});
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.out, "ORMEL_01 has no settings\n");
+    EXPECT_EQ(none.err, "");
+    const HostResult change = Host({"settings", "ORMEL_01", "--settings-dir", "none", "level=1"});
+    EXPECT_EQ(change.status, 2);
+    EXPECT_EQ(change.err, "ormel-host: level=1: ORMEL_01 has no settings\n");
+    EXPECT_TRUE(FilesIn(work).count("ormel_07.dat"));
+    EXPECT_FALSE(fs::exists(work / "none"));
+}
+
+// Field names in any case, the dialog's own numbers under their shown
+// names, and the nearest name offered for one that is not there.
+TEST_F(HostTest, FieldsByAnyNameAndShownValues) {
+    SavePicture(MakePicture(9, 7, 3), work / "in.png");
+    struct Taken {
+        const char* plugin;
+        const char* assignment;
+        std::string file;  // what the change alone saves over the defaults
+    };
+    const auto word = [](uint8_t low) { return std::string(1, char(low)) + std::string(3, '\0'); };
+    const std::string on = word(1);
+    const Taken taken[] = {
+        {"ORMEL_04", "levelindex=5", word(5) + word(0)},
+        {"ORMEL_04", "LEVELS=4", word(2) + word(0)},
+        {"ORMEL_04", "levels=2", word(0) + word(0)},
+        {"ORMEL_04", "Levels=10", word(8) + word(0)},
+        {"ORMEL_08", "reach=15", word(8) + on + on + on},
+        {"ORMEL_08", "REACH=1", word(1) + on + on + on},
+        {"ORMEL_08", "Range=2", word(2) + on + on + on},
+        {"ORMEL_09", "reach=11", word(6) + on + on + on},
+        {"ORMEL_09", "effectred=off", word(1) + word(0) + on + on},
+        {"ORMEL_03", "BURNLEVEL=7", word(7) + word(0)},
+    };
+    for (const Taken& c : taken) {
+        SCOPED_TRACE(c.assignment);
+        fs::remove_all(work / "s");
+        const HostResult set = Host({"settings", c.plugin, "--settings-dir", "s", c.assignment});
+        ASSERT_EQ(set.status, 0) << set.err;
+        EXPECT_EQ(ReadFile(work / "s" / (LowerName(c.plugin) + ".dat")), c.file);
+    }
+    const std::string customs = Host({"settings", "ORMEL_07", "--settings-dir", "s", "CustomColors[15]=#010203"}).err;
+    EXPECT_EQ(customs, "settings saved to s/ormel_07.dat\n");
+    EXPECT_EQ(ReadFile(work / "s" / "ormel_07.dat").substr(68, 4), std::string("\x01\x02\x03\0", 4));
+
+    struct Refused {
+        const char* plugin;
+        const char* assignment;
+        const char* err;
+    };
+    const Refused refused[] = {
+        {"ORMEL_04", "levels=11", "levels=11: out of range; levels takes 2..10 (levelIndex 0..8)"},
+        {"ORMEL_04", "levels=1", "levels=1: out of range; levels takes 2..10 (levelIndex 0..8)"},
+        {"ORMEL_04", "LEVELINDEX=9", "LEVELINDEX=9: out of range; levelIndex takes 0..8 (levels 2..10)"},
+        {"ORMEL_04", "reservd=1",
+         "reservd=1: no field reservd in ormel_04.dat; its fields: levelIndex (or levels)"},
+        {"ORMEL_08", "reach=4", "reach=4: not one the dialog shows; reach takes 1, 3, .., 15 (range 1..8)"},
+        {"ORMEL_09", "reach=13", "reach=13: out of range; reach takes 1, 3, .., 11 (range 1..6)"},
+        {"ORMEL_09", "reach=x", "reach=x: not a whole number; reach takes 1, 3, .., 11 (range 1..6)"},
+        {"ORMEL_04", "levelindx=5",
+         "levelindx=5: no field levelindx in ormel_04.dat (did you mean levelIndex?); "
+         "its fields: levelIndex (or levels)"},
+        {"ORMEL_08", "raech=5",
+         "raech=5: no field raech in ormel_08.dat (did you mean reach?); its fields: range (or reach), "
+         "effectRed, effectGreen, effectBlue"},
+        {"ORMEL_04", "frobnicate=1",
+         "frobnicate=1: no field frobnicate in ormel_04.dat; its fields: levelIndex (or levels)"},
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.assignment);
+        const HostResult set = Host({"settings", c.plugin, "--settings-dir", "refused", c.assignment});
+        EXPECT_EQ(set.status, 2);
+        EXPECT_EQ(set.err, std::string("ormel-host: ") + c.err + "\n");
+        const HostResult run = Host({"run", c.plugin, "in.png", "out.png", "--set", c.assignment});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, set.err);
+    }
+    EXPECT_FALSE(fs::exists(work / "refused"));
+
+    // --set takes the shown forms as settings does.
+    for (const auto& [shown, stored] : {std::pair{"levels=6", "levelIndex=4"}, {"LEVELS=3", "levelindex=1"}}) {
+        ASSERT_EQ(Host({"run", "ORMEL_04", "in.png", "shown.png", "--settings-dir", "none", "--set", shown}).status, 0);
+        ASSERT_EQ(Host({"run", "ORMEL_04", "in.png", "stored.png", "--settings-dir", "none", "--set", stored}).status, 0);
+        EXPECT_EQ(ReadFile(work / "shown.png"), ReadFile(work / "stored.png")) << shown;
+    }
+}
+
+// A value that only a damaged file holds: the listing flags it and says what
+// the filter makes of it, and the filter does that. `same` is the stored
+// value that runs to the same bytes; kUnchanged: every pixel as it was read;
+// kRefused: the filter refuses; kUntold: nothing the run can show.
+constexpr int64_t kUnchanged = INT64_MIN, kRefused = INT64_MIN + 1, kUntold = INT64_MIN + 2;
+
+TEST_F(HostTest, ListingFlagsADamagedValueWithWhatTheFilterDoesWithIt) {
+    struct Damaged {
+        const char* plugin;
+        const char* field;
+        uint32_t stored;
+        const char* listed;  // the value as the listing shows it
+        int64_t same;
+    };
+    const Damaged cases[] = {
+        {"ORMEL_04", "levelIndex", 99, "99 (levels 101; outside 0..8; runs as it stands)", kUntold},
+        {"ORMEL_04", "levelIndex", 254, "254 (levels 256; outside 0..8; every pixel is written back unchanged)",
+         kUnchanged},
+        {"ORMEL_04", "levelIndex", uint32_t(-1), "-1 (levels 1; outside 0..8; every pixel is written back unchanged)",
+         kUnchanged},
+        {"ORMEL_07", "level", 300, "300 (outside 0..255; runs as 255)", 255},
+        {"ORMEL_07", "level", uint32_t(-4), "-4 (outside 0..255; runs as 0)", 0},
+        {"ORMEL_07", "targetColor", 0x01FF8000, "0x01FF8000 (outside #000000..#FFFFFF; runs as #0080FF)",
+         0x00FF8000},
+        {"ORMEL_07", "hueMode", 2, "2 (outside 0..1; every pixel keeps its hue)", kUntold},
+        {"ORMEL_07", "customColors", 0x02000000,
+         "all 0x02000000 (outside #000000..#FFFFFF; no run reads it)", 0x00808080},
+        {"ORMEL_06", "highLevel", 256, "256 (outside 0..255; runs as 255)", 255},
+        {"ORMEL_05", "lowColor", 0xFF0000FF, "0xFF0000FF (outside #000000..#FFFFFF; runs as #FF0000)",
+         0x000000FF},
+        {"ORMEL_03", "burnLevel", 20, "20 (outside 1..7; runs as 11)", 11},
+        {"ORMEL_03", "burnLevel", uint32_t(-30), "-30 (outside 1..7; runs as -11)", -11},
+        {"ORMEL_03", "burnLevel", 9, "9 (outside 1..7; runs as it stands)", kUntold},
+        {"ORMEL_02", "redPlus", 13, "13 (outside 0..5; runs as 12)", 12},
+        {"ORMEL_02", "greenPlus", uint32_t(-2),
+         "-2 (outside 0..5; runs as it stands: below 0, less lift than at 0, down to none)", kUntold},
+        {"ORMEL_08", "range", 0, "0 (reach 4294967295; outside 1..8; runs as 1, reach 1)", 1},
+        {"ORMEL_08", "range", 9,
+         "9 (reach 17; outside 1..8; runs as it stands where the image with its wider margins fits in memory)",
+         kUntold},
+        {"ORMEL_08", "range", 1 << 20, "1048576 (reach 2097151; outside 1..8; the run is refused)", kRefused},
+        {"ORMEL_09", "range", uint32_t(-7), "-7 (reach 4294967281; outside 1..6; runs as 1, reach 1)", 1},
+        {"ORMEL_09", "effectRed", 2, "2 (outside 0..1; runs as on)", 1},
+        {"ORMEL_08", "effectBlue", uint32_t(-1), "-1 (outside 0..1; runs as on)", 1},
+        {"ORMEL_10", "spacingA", uint32_t(-1), "-1 (outside 0..50; set A is off)", 0},
+        {"ORMEL_10", "spacingB", 60, "60 (outside 0..50; runs as it stands)", kUntold},
+        {"ORMEL_10", "scale", 0, "0 (outside 1..8; both sets are off)", kUnchanged},
+        {"ORMEL_10", "draw30", 2, "2 (outside 0..1; runs as off)", 0},
+        {"ORMEL_10", "method", 4, "4 (outside 0..3; the pixels on the lines stay as they are)", kUnchanged},
+    };
+    const Picture input = MakePicture(13, 11, 3);
+    SavePicture(input, work / "in.png");
+    for (const Damaged& c : cases) {
+        SCOPED_TRACE(std::string(c.plugin) + " " + c.field + " " + c.listed);
+        const RecordLayout& layout = *RecordLayoutFor(LowerName(c.plugin) + ".dat");
+        const RecordField* field = nullptr;
+        for (int32_t f = 0; f < layout.fieldCount; ++f)
+            if (std::string(layout.fields[f].name) == c.field) field = &layout.fields[f];
+        ASSERT_NE(field, nullptr);
+        const auto saveWith = [&](const std::string& folder, uint32_t value) {
+            std::vector<uint8_t> record = DefaultRecord(layout);
+            for (int32_t i = 0; i < field->count; ++i) SetFieldElement(*field, record.data(), i, value);
+            fs::create_directories(work / folder);
+            WriteFile(work / folder / layout.settingsFileName, Bytes(record));
+        };
+        saveWith("damaged", c.stored);
+        const HostResult listing = Host({"settings", c.plugin, "--settings-dir", "damaged"});
+        ASSERT_EQ(listing.status, 0) << listing.err;
+        bool found = false;
+        for (const std::string& line : Lines(listing.out))
+            if (line.rfind(std::string(c.field) + " ", 0) == 0) {
+                found = true;
+                const size_t value = line.find_first_not_of(' ', std::strlen(c.field));
+                EXPECT_EQ(line.substr(value, line.find("  range ") - value), c.listed);
+            }
+        EXPECT_TRUE(found) << listing.out;
+
+        const HostResult run = Host({"run", c.plugin, "in.png", "damaged.png", "--settings-dir", "damaged"});
+        if (c.same == kRefused) {
+            EXPECT_EQ(run.status, 3);
+            EXPECT_FALSE(fs::exists(work / "damaged.png"));
+            continue;
+        }
+        ASSERT_EQ(run.status, 0) << run.err;
+        if (c.same == kUnchanged) {
+            EXPECT_EQ(LoadPicture(work / "damaged.png").bytes, input.bytes);
+        } else if (c.same != kUntold) {
+            saveWith("same", uint32_t(c.same));
+            ASSERT_EQ(Host({"run", c.plugin, "in.png", "same.png", "--settings-dir", "same"}).status, 0);
+            EXPECT_EQ(ReadFile(work / "damaged.png"), ReadFile(work / "same.png"));
+        }
+        fs::remove(work / "damaged.png");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(KnownLayouts, SettingsTest, testing::ValuesIn(KnownRecordLayouts()),

@@ -47,19 +47,44 @@ windows list | sed 's/\.dll\t/\t/' > list.wine
 same list.native list.wine "ormel-host list differs under Wine"
 
 # Every plug-in, with its defaults, on the sample picture, and stopped by
-# Escape from the second poll on where it polls; Color Characterize also from
-# PPM to BMP and PPM.
+# Escape from the second poll on where it polls, which Dim and Softly do (a
+# run they hand back part of writes no output and ends with status 3);
+# Color Characterize also from PPM to BMP and PPM.
 run_both() {
-    local plugin=$1 input=$2 output=$3
+    local plugin=$1 input=$2 output=$3 status=0
     shift 3
-    native run "$plugin" "$input" "native.$output" --settings-dir settings/ --trace "native.$output.trace" "$@"
-    windows run "$plugin" "$input" "wine.$output" --settings-dir settings/ --trace "wine.$output.trace" "$@"
-    same "native.$output" "wine.$output" "$plugin $*: $input -> $output differs under Wine"
+    native run "$plugin" "$input" "native.$output" --settings-dir settings/ --trace "native.$output.trace" "$@" \
+        2> "native.$output.err" || status=$?
+    echo "exit $status" >> "native.$output.err"
+    status=0
+    windows run "$plugin" "$input" "wine.$output" --settings-dir settings/ --trace "wine.$output.trace" "$@" \
+        2> "wine.$output.err" || status=$?
+    echo "exit $status" >> "wine.$output.err"
+    same "native.$output.err" "wine.$output.err" "$plugin $*: $input -> $output ends otherwise under Wine"
     same "native.$output.trace" "wine.$output.trace" "$plugin $*: the trace of $input -> $output differs under Wine"
+    case $(tail -n 1 "native.$output.err") in
+        "exit 0") same "native.$output" "wine.$output" "$plugin $*: $input -> $output differs under Wine" ;;
+        "exit 3")
+            grep -q ': stopped by Escape after row ' "native.$output.err" &&
+                [[ ! -e native.$output && ! -e wine.$output ]] ||
+                fail "$plugin $*: $input -> $output: $(cat "native.$output.err")" ;;
+        *) fail "$plugin $*: $input -> $output: $(cat "native.$output.err")" ;;
+    esac
 }
 while IFS=$'\t' read -r plugin _; do
     run_both "$plugin" sample.png "$plugin.bmp"
     run_both "$plugin" sample.png "$plugin.escape.bmp" --escape-after 2
+    stops=no
+    [[ $plugin == ORMEL_08 || $plugin == ORMEL_09 ]] && stops=yes
+    stopped=no
+    grep -q 'stopped by Escape' "native.$plugin.escape.bmp.err" && stopped=yes
+    [[ $stopped == "$stops" ]] || fail "$plugin with Escape down: $(cat "native.$plugin.escape.bmp.err")"
+done < list.native
+# Every plug-in under a floating-point state that faults on any
+# floating-point instruction, on either host: the same bytes.
+while IFS=$'\t' read -r plugin _; do
+    run_both "$plugin" sample.png "$plugin.hostile.bmp" --hostile-fpu
+    same "native.$plugin.bmp" "wine.$plugin.hostile.bmp" "$plugin with every floating-point exception unmasked differs"
 done < list.native
 run_both ORMEL_01 odd.ppm odd.bmp
 run_both ORMEL_01 odd.ppm odd.ppm
@@ -158,13 +183,30 @@ same_out() {
     same conventions.native conventions.wine "ormel-host $* differs under Wine"
 }
 same_out --help
+same_out
 same_out help settings
+same_out run ORMEL_04 --help
+same_out settings -h
 same_out --version
 same_out info ormel_04
 same_out info ORMEL_4
+same_out info 'hue->color'
+same_out info posterise
+same_out settings ORMEL_01
 same_out settings ORMEL_07 --settings-dir settings/
 same_out settings ORMEL_07 --settings-dir settings/ level=256
+same_out settings ORMEL_08 --settings-dir settings/ reach=4
+same_out settings ORMEL_04 --settings-dir settings/ levelindx=3
+same_out settings ORMEL_04 --settings-dir settings/ Levels=5
 same_out settings ORMEL_04 --settings-dir settings/
+printf '\x63\0\0\0\0\0\0\0' > settings/ormel_04.dat
+same_out settings ORMEL_04 --settings-dir settings/
+# Folders that cannot be read run on the defaults; one that cannot be made
+# is no save.
+same_out run ORMEL_04 odd.ppm odd.missing.ppm --settings-dir missing/
+same_out settings ORMEL_04 --settings-dir odd.ppm/
+same_out settings ORMEL_04 --settings-dir odd.ppm/deeper/ levelIndex=1
+[[ ! -e missing ]] || fail "a run created the settings folder it was given"
 rm settings/ormel_04.dat
 mkdir native.saved wine.saved
 native settings ormel_07 --settings-dir native.saved/ level=7 hueMode=unite 'customColors[15]=#010203' 2> /dev/null
@@ -181,10 +223,42 @@ printf 'click 1\n' > ok.script
 for n in 1 2; do
     [[ -n ${DISPLAY:-} ]] || fail "no X display for Wine's dialogs: run under xvfb-run -a"
     windows options ORMEL_07 --settings-dir wine.saved/ --script ok.script > /dev/null 2> ok.err
-    [[ $(cat ok.err) == 'settings saved to wine.saved/ormel_07.dat' ]] || fail "OK $n under Wine says: $(cat ok.err)"
+    [[ $(cat ok.err) == 'ormel-host: OK: settings saved to wine.saved/ormel_07.dat' ]] ||
+        fail "OK $n under Wine says: $(cat ok.err)"
 done
-native run ORMEL_04 - - --format ppm < odd.ppm > native.piped.ppm
-wine "$win32_bin/ormel-host.exe" run ORMEL_04 - - --format ppm < odd.ppm > wine.piped.ppm
+# What ended the dialog, told apart under Wine as natively.
+for action in 'click 1' 'click 2' 'key enter' 'key escape' 'close'; do
+    printf 'scroll 1001 lineright\n%s\n' "$action" > ending.script
+    for side in native windows; do
+        rm -rf ending
+        $side options ORMEL_04 --settings-dir ending/ --script ending.script > "ending.$side.out" 2> "ending.$side.err"
+    done
+    same ending.native.out ending.windows.out "options ending with $action prints otherwise under Wine"
+    same ending.native.err ending.windows.err "options ending with $action says otherwise under Wine: $(cat ending.windows.err)"
+done
+# Without a display, scripted or not, one line says so and nothing is saved.
+# A Wine session takes its display from the program that begins it, and a
+# session begun without one shows no window to any program that joins it
+# until it has ended: these programs join one that a program with the
+# display began, so that no test beside them loses its dialogs.
+rm -f anchor.ready
+wine cmd /c 'echo ready> anchor.ready & ping -n 11 127.0.0.1 > nul' < /dev/null > /dev/null 2>&1 &
+anchor=$!
+for _ in {1..300}; do [[ -e anchor.ready ]] && break; sleep 0.1; done
+[[ -e anchor.ready ]] || fail "no Wine program began a session with the display"
+for script in "--script ok.script" ""; do
+    status=0
+    # shellcheck disable=SC2086
+    (unset DISPLAY; windows options ORMEL_04 --settings-dir nodisplay/ $script) \
+        > nodisplay.out 2> nodisplay.err || status=$?
+    [[ $status == 2 && ! -s nodisplay.out ]] || fail "options $script without a display: exit $status, $(cat nodisplay.out)"
+    [[ $(cat nodisplay.err) == 'ormel-host: no display: set DISPLAY or run under xvfb-run' ]] ||
+        fail "options $script without a display says: $(cat nodisplay.err)"
+    [[ ! -e nodisplay/ormel_04.dat ]] || fail "options $script without a display saved the settings"
+done
+wait "$anchor"
+native run ORMEL_04 - - --format ppm --settings-dir settings/ < odd.ppm > native.piped.ppm
+wine "$win32_bin/ormel-host.exe" run ORMEL_04 - - --format ppm --settings-dir settings/ < odd.ppm > wine.piped.ppm
 same native.piped.ppm wine.piped.ppm "ORMEL_04 through standard input and output differs under Wine"
 
 echo "Wine matches native"

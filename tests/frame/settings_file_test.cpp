@@ -70,7 +70,7 @@ TEST_F(SettingsFileTest, AFailureAtAnyStepKeepsTheFormerFileAndLeavesNothing) {
         {"short write", FileCall::Write, ERROR_DISK_FULL, 5},
         {"flush", FileCall::Flush, ERROR_DISK_FULL, 0},
         {"close", FileCall::Close, ERROR_DISK_FULL, 0},
-        {"move", FileCall::Move, ERROR_SHARING_VIOLATION, 0},
+        {"move", FileCall::Move, ERROR_WRITE_PROTECT, 0},
     };
     for (const auto& fault : faults) {
         for (bool former : {true, false}) {
@@ -90,6 +90,24 @@ TEST_F(SettingsFileTest, AFailureAtAnyStepKeepsTheFormerFileAndLeavesNothing) {
             EXPECT_EQ(ReadFile(path), former ? std::optional<Bytes>(kOld) : std::nullopt);
             EXPECT_EQ(Entries().size(), former ? 1u : 0u);
         }
+    }
+}
+
+// A move that Windows refuses while another process holds the file is tried
+// again for a while: refused ten times in a row, the save still happens;
+// refused every time, the error stands and the former file is kept.
+TEST_F(SettingsFileTest, AMoveRefusedWhileTheFileIsHeldIsTriedAgain) {
+    for (const DWORD error : {DWORD(ERROR_ACCESS_DENIED), DWORD(ERROR_SHARING_VIOLATION)}) {
+        SCOPED_TRACE(error);
+        WriteFile(path, kOld);
+        standin::FailFileCalls(standin::FileCall::Move, error, 10);
+        EXPECT_EQ(Save(path, kNew), 0u);
+        EXPECT_EQ(ReadFile(path), kNew);
+        standin::FailFileCalls(standin::FileCall::Move, error, 11);
+        EXPECT_EQ(Save(path, kOld), error);
+        standin::ClearFileFaults();
+        EXPECT_EQ(ReadFile(path), kNew);
+        EXPECT_EQ(Entries(), std::set<std::string>{"ormel_04.dat"});
     }
 }
 

@@ -252,4 +252,35 @@ TEST(StarRow, EqualsTheDirectFormOnEverySmallShape) {
     }
 }
 
+TEST(StarRow, TheVectorFormRunsOnThisMachineUpToItsLargestRange) {
+    EXPECT_TRUE(StarRunFor(1, false, false, false, false).vector);
+    EXPECT_TRUE(StarRunFor(kLargestVectorStarRange, true, false, false, false).vector);
+    EXPECT_FALSE(StarRunFor(kLargestVectorStarRange + 1, true, false, false, false).vector);
+}
+
+// Both forms against the direct one at widths around the vector form's
+// sixteen samples and the room its running sums need, at the ranges of the
+// dialogs and those around the vector form's largest; random images and
+// ones of few values, where mean and value tie.
+TEST(StarRow, EveryFormEqualsTheDirectFormAroundItsBlocks) {
+    std::mt19937 random(77);
+    for (int32_t range : {1, 2, 3, 5, 6, 8, 9, 31, 32, 33})
+        for (int32_t width : {5, 6, 7, 11, 16, 17, 18, 19, 21, 22, 32, 33, 48, 101, 257})
+            for (int32_t height : {1, 2, 3, 8}) {
+                std::vector<Pixel> in(size_t(width * height));
+                const bool fewValues = (width + height) % 2 == 0;
+                for (Pixel& p : in)
+                    for (uint8_t& byte : p) byte = fewValues ? uint8_t(random() % 3 * 127) : uint8_t(random());
+                const bool larger = random() % 2;
+                StarRun run = StarRunFor(range, larger, random() % 4 == 0, random() % 4 == 0, random() % 4 == 0);
+                const Padded image(width, height, run.margin, in);
+                const std::vector<Pixel> direct = Direct(run, image);
+                for (const bool vector : {true, false}) {
+                    run.vector = vector;
+                    ASSERT_EQ(Rows(run, image), direct) << (vector ? "vector" : "plain") << " form, range "
+                                                        << range << ", " << width << " x " << height;
+                }
+            }
+}
+
 }  // namespace

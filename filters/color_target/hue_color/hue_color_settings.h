@@ -23,10 +23,11 @@ static_assert(offsetof(HueColorSettings, reserved) == 74);
 inline constexpr const char* HueModeLabels[] = {"translate", "unite"};
 
 inline constexpr RecordField HueColorFields[] = {
-    NumberField("level", offsetof(HueColorSettings, level), 0, 255, 255),
-    ColorField("targetColor", offsetof(HueColorSettings, targetColor), 0x000080FF),
+    NumberField("level", offsetof(HueColorSettings, level), 0, 255, 255, HeldWithin(0, 255)),
+    ColorField("targetColor", offsetof(HueColorSettings, targetColor), 0x000080FF, kColorLowBytes),
     CustomColorsField("customColors", offsetof(HueColorSettings, customColors)),
-    ChoiceField("hueMode", offsetof(HueColorSettings, hueMode), 2, HueModeLabels, 0),
+    ChoiceField("hueMode", offsetof(HueColorSettings, hueMode), 2, HueModeLabels, 0,
+                SaidBeyond(0, 1, "every pixel keeps its hue")),
     ReservedField("reserved", offsetof(HueColorSettings, reserved), 2),
 };
 static_assert(FieldsFillRecord(HueColorFields, sizeof(HueColorSettings)));

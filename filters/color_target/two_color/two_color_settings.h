@@ -36,11 +36,13 @@ struct TwoColorFieldTable {
 
 constexpr TwoColorFieldTable TwoColorFields(const TwoColorDefaults& d) {
     return {{
-        NumberField("highLevel", offsetof(TwoColorSettings, highLevel), 0, 255, d.highLevel),
-        NumberField("lowLevel", offsetof(TwoColorSettings, lowLevel), 0, 255, d.lowLevel),
-        ColorField("highColor", offsetof(TwoColorSettings, highColor), d.highColor),
+        NumberField("highLevel", offsetof(TwoColorSettings, highLevel), 0, 255, d.highLevel,
+                    HeldWithin(0, 255)),
+        NumberField("lowLevel", offsetof(TwoColorSettings, lowLevel), 0, 255, d.lowLevel,
+                    HeldWithin(0, 255)),
+        ColorField("highColor", offsetof(TwoColorSettings, highColor), d.highColor, kColorLowBytes),
         CustomColorsField("highCustomColors", offsetof(TwoColorSettings, highCustomColors)),
-        ColorField("lowColor", offsetof(TwoColorSettings, lowColor), d.lowColor),
+        ColorField("lowColor", offsetof(TwoColorSettings, lowColor), d.lowColor, kColorLowBytes),
         CustomColorsField("lowCustomColors", offsetof(TwoColorSettings, lowCustomColors)),
     }};
 }

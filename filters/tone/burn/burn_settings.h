@@ -3,6 +3,7 @@
 
 #include <stddef.h>
 
+#include "filters/tone/burn/burn.h"
 #include "frame/record_fields.h"
 
 struct BurnSettings {
@@ -14,7 +15,8 @@ static_assert(offsetof(BurnSettings, burnLevel) == 0);
 static_assert(offsetof(BurnSettings, reserved) == 4);
 
 inline constexpr RecordField BurnFields[] = {
-    NumberField("burnLevel", offsetof(BurnSettings, burnLevel), 1, 7, 4),
+    NumberField("burnLevel", offsetof(BurnSettings, burnLevel), 1, 7, 4,
+                HeldWithin(kBurnLevelLowest, kBurnLevelHighest)),
     ReservedField("reserved", offsetof(BurnSettings, reserved), 4),
 };
 static_assert(FieldsFillRecord(BurnFields, sizeof(BurnSettings)));

@@ -47,6 +47,44 @@ void PlainRow(int32_t width, uint8_t* pixels) {
     }
 }
 
+// 65535 / d for every divisor d of a share; 0 for d = 0, which no share
+// divides by.
+struct Reciprocals {
+    uint16_t of[256];
+};
+
+constexpr Reciprocals BuildReciprocals() {
+    Reciprocals r{};
+    for (int32_t d = 1; d < 256; ++d) r.of[d] = uint16_t(65535 / d);
+    return r;
+}
+
+constexpr Reciprocals kReciprocals = BuildReciprocals();
+
+// The reciprocals of a pixel's two divisors in one word, looked up by its
+// mean, or at 256 for a grey: the low half for the channels below the mean
+// (the mean), the high half for those above it (255 - mean, 127 for a grey).
+struct DivisorReciprocals {
+    uint32_t byMean[257];
+};
+
+constexpr DivisorReciprocals BuildDivisorReciprocals() {
+    DivisorReciprocals r{};
+    for (int32_t m = 0; m < 256; ++m)
+        r.byMean[m] = uint32_t(kReciprocals.of[m]) | uint32_t(kReciprocals.of[255 - m]) << 16;
+    r.byMean[256] = uint32_t(kReciprocals.of[127]) * 0x10001u;
+    return r;
+}
+
+constexpr DivisorReciprocals kDivisorReciprocals = BuildDivisorReciprocals();
+
+// The reciprocals of sixteen pixels' divisors in 16-bit lanes, one vector
+// for the channels below the mean and one for those above.
+struct LaneReciprocals {
+    __m256i below;
+    __m256i above;
+};
+
 // What one pixel's mean fixes for its three channels, in byte lanes. A grey
 // pixel takes the colour rule with mean 127, except that its channels above
 // 127 share by 127 as well.
@@ -54,7 +92,23 @@ struct LaneMean {
     __m256i mean;
     __m256i aboveDivisor;  // 255 - mean, 127 for a grey
     __m256i unmoved;       // the result of a channel equal to the mean
+    LaneReciprocals even;  // of the pixels in the even bytes
+    LaneReciprocals odd;   // and in the odd ones
 };
+
+// The reciprocals of the pixels whose table indices are `index`, sixteen
+// 16-bit lanes, looked up as eight words of each half of the lanes; packing
+// the words back puts each lane where its index stood.
+ORMEL_VECTOR_FORM("avx2")
+inline LaneReciprocals LaneReciprocalsOf(__m256i index) {
+    const __m256i zero = _mm256_setzero_si256();
+    const int* table = reinterpret_cast<const int*>(kDivisorReciprocals.byMean);
+    const __m256i low = _mm256_i32gather_epi32(table, _mm256_unpacklo_epi16(index, zero), 4);
+    const __m256i high = _mm256_i32gather_epi32(table, _mm256_unpackhi_epi16(index, zero), 4);
+    const __m256i lowHalves = _mm256_set1_epi32(0xFFFF);
+    return {_mm256_packus_epi32(_mm256_and_si256(low, lowHalves), _mm256_and_si256(high, lowHalves)),
+            _mm256_packus_epi32(_mm256_srli_epi32(low, 16), _mm256_srli_epi32(high, 16))};
+}
 
 ORMEL_VECTOR_FORM("avx2")
 inline LaneMean LaneMeanOf(const __m256i channel[3]) {
@@ -69,21 +123,26 @@ inline LaneMean LaneMeanOf(const __m256i channel[3]) {
     const __m256i mean = _mm256_blendv_epi8(_mm256_packus_epi16(means[0], means[1]), mid, grey);
     // 255 - mean is mean with every bit flipped; grey is -1 in its lanes.
     const __m256i aboveDivisor = _mm256_add_epi8(_mm256_xor_si256(mean, _mm256_set1_epi8(-1)), grey);
-    return {mean, aboveDivisor, _mm256_sub_epi8(mean, _mm256_cmpeq_epi8(mean, mid))};
+    // Each pixel's table index in the 16-bit lanes of its byte: a grey's
+    // mean is 127, and 129 more is the grey entry.
+    const __m256i lowBytes = _mm256_set1_epi16(0xFF), greyStep = _mm256_set1_epi16(129);
+    const __m256i evenIndex = _mm256_add_epi16(_mm256_and_si256(mean, lowBytes), _mm256_and_si256(grey, greyStep));
+    const __m256i oddIndex = _mm256_add_epi16(_mm256_srli_epi16(mean, 8),
+                                              _mm256_and_si256(_mm256_srli_epi16(grey, 8), greyStep));
+    return {mean, aboveDivisor, _mm256_sub_epi8(mean, _mm256_cmpeq_epi8(mean, mid)),
+            LaneReciprocalsOf(evenIndex), LaneReciprocalsOf(oddIndex)};
 }
 
-// n / d in sixteen 16-bit lanes, n below 2^15 and d from 1 to 255: a
-// quotient that is not whole stands at least 1 / 255 from the next whole
-// number, far beyond the rounding of a single-precision division, so
-// truncating it gives the exact quotient.
+// n / d in sixteen 16-bit lanes, n below 2^15 and d from 1 to 255, with r the
+// lanes' 65535 / d: n x r >> 16 falls short of the quotient by at most 1,
+// which the remainder shows.
 ORMEL_VECTOR_FORM("avx2")
-inline __m256i LaneQuotients(__m256i n, __m256i d) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256 low = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_unpacklo_epi16(n, zero)),
-                                     _mm256_cvtepi32_ps(_mm256_unpacklo_epi16(d, zero)));
-    const __m256 high = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_unpackhi_epi16(n, zero)),
-                                      _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(d, zero)));
-    return _mm256_packs_epi32(_mm256_cvttps_epi32(low), _mm256_cvttps_epi32(high));
+inline __m256i LaneQuotients(__m256i n, __m256i d, __m256i r) {
+    const __m256i estimate = _mm256_mulhi_epu16(n, r);
+    const __m256i remainder = _mm256_sub_epi16(n, _mm256_mullo_epi16(estimate, d));
+    // All ones where the remainder is still d or more.
+    const __m256i shortBy1 = _mm256_cmpeq_epi16(_mm256_max_epu16(remainder, d), remainder);
+    return _mm256_sub_epi16(estimate, shortBy1);
 }
 
 // All ones where channel v is at or above its pixel's mean. Above the mean
@@ -91,6 +150,13 @@ inline __m256i LaneQuotients(__m256i n, __m256i d) {
 // (v ^ mirror), the result given back to 255.
 ORMEL_VECTOR_FORM("avx2")
 inline __m256i MirrorOf(const LaneMean& m, __m256i v) { return _mm256_cmpeq_epi8(_mm256_max_epu8(v, m.mean), v); }
+
+// The reciprocal of each lane's divisor: above or below the mean, as its
+// 16-bit lane's mask says.
+ORMEL_VECTOR_FORM("avx2")
+inline __m256i ReciprocalLanes(const LaneReciprocals& r, __m256i mirror) {
+    return _mm256_blendv_epi8(r.below, r.above, mirror);
+}
 
 // The shares in percent of one channel v of thirty-two pixels, worked out in
 // 16-bit lanes of the even and of the odd bytes.
@@ -101,12 +167,16 @@ inline __m256i ShareLanes(const LaneMean& m, __m256i v) {
     // The mean taken the same way as v, less v.
     const __m256i distance = _mm256_sub_epi8(_mm256_xor_si256(m.mean, mirror), _mm256_xor_si256(v, mirror));
     const __m256i divisor = _mm256_blendv_epi8(m.mean, m.aboveDivisor, mirror);
+    // Each byte's mask over its whole 16-bit lane.
+    const __m256i evenMirror = _mm256_srai_epi16(_mm256_slli_epi16(mirror, 8), 8);
+    const __m256i oddMirror = _mm256_srai_epi16(mirror, 8);
     // maddubs multiplies each byte by the other operand's same byte, here by
     // 100 for the one and by 0 for the other byte of each lane.
     const __m256i evenShare = LaneQuotients(_mm256_maddubs_epi16(distance, _mm256_set1_epi16(100)),
-                                            _mm256_and_si256(divisor, lowBytes));
+                                            _mm256_and_si256(divisor, lowBytes),
+                                            ReciprocalLanes(m.even, evenMirror));
     const __m256i oddShare = LaneQuotients(_mm256_maddubs_epi16(distance, _mm256_set1_epi16(100 << 8)),
-                                           _mm256_srli_epi16(divisor, 8));
+                                           _mm256_srli_epi16(divisor, 8), ReciprocalLanes(m.odd, oddMirror));
     return _mm256_or_si256(evenShare, _mm256_slli_epi16(oddShare, 8));
 }
 

@@ -7,7 +7,7 @@
 PosterizeLevels PosterizeLevelsFor(int32_t levelIndex) {
     // In 64 bits: levelIndex + 2 must not overflow for a damaged record.
     const int64_t levels = int64_t(levelIndex) + 2;
-    if (levels < 2 || levels > 255) return {0, 0, 0, false};
+    if (levels < 2 || levels > kPosterizeMostLevels) return {0, 0, 0, false};
     const int32_t n = int32_t(levels);
     return {n, 255 / n, 255 / (n - 1), true};
 }

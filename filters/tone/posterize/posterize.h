@@ -3,9 +3,12 @@
 
 #include <stdint.h>
 
+// The most levels a run can make: one per byte value.
+constexpr int32_t kPosterizeMostLevels = 255;
+
 // The run's values derived from levelIndex. `usable` is false for a level
-// count below 2 or above 255 (only a damaged record holds one): every pixel
-// is then written back unchanged.
+// count below 2 or above kPosterizeMostLevels (only a damaged record holds
+// one): every pixel is then written back unchanged.
 struct PosterizeLevels {
     int32_t levels;
     int32_t step;

@@ -3,6 +3,7 @@
 
 #include <stddef.h>
 
+#include "filters/tone/posterize/posterize.h"
 #include "frame/record_fields.h"
 
 struct PosterizeSettings {
@@ -14,7 +15,10 @@ static_assert(offsetof(PosterizeSettings, levelIndex) == 0);
 static_assert(offsetof(PosterizeSettings, reserved) == 4);
 
 inline constexpr RecordField PosterizeFields[] = {
-    NumberField("levelIndex", offsetof(PosterizeSettings, levelIndex), 0, 8, 2, kReadoutPlusTwo),
+    // Shown as the number of levels; 2 levels and more run as they stand.
+    NumberField("levelIndex", offsetof(PosterizeSettings, levelIndex), 0, 8, 2,
+                SaidBeyond(0, kPosterizeMostLevels - 2, "every pixel is written back unchanged"),
+                {kReadoutPlusTwo, "levels"}),
     ReservedField("reserved", offsetof(PosterizeSettings, reserved), 4),
 };
 static_assert(FieldsFillRecord(PosterizeFields, sizeof(PosterizeSettings)));

@@ -24,12 +24,13 @@ static FixtureSettings Settings;
 constexpr const char* MethodLabels[] = {"first", "second", "third", "fourth"};
 
 constexpr RecordField Fields[] = {
-    NumberField("amount", offsetof(FixtureSettings, amount), 1, 6, 3, kReadoutTwiceMinusOne),
-    CheckField("flag", offsetof(FixtureSettings, flag), 1),
-    ChoiceField("method", offsetof(FixtureSettings, method), 4, MethodLabels, 1),
-    ColorField("high", offsetof(FixtureSettings, high), 0x00FFFFFF),
+    NumberField("amount", offsetof(FixtureSettings, amount), 1, 6, 3, HeldWithin(1, 6),
+                {kReadoutTwiceMinusOne, "reach"}),
+    CheckField("flag", offsetof(FixtureSettings, flag), 1, SaidBeyond(0, 1, "runs as on")),
+    ChoiceField("method", offsetof(FixtureSettings, method), 4, MethodLabels, 1, HeldWithin(0, 3)),
+    ColorField("high", offsetof(FixtureSettings, high), 0x00FFFFFF, kColorLowBytes),
     CustomColorsField("highCustom", offsetof(FixtureSettings, highCustom)),
-    ColorField("low", offsetof(FixtureSettings, low), 0x00000000),
+    ColorField("low", offsetof(FixtureSettings, low), 0x00000000, kColorLowBytes),
     CustomColorsField("lowCustom", offsetof(FixtureSettings, lowCustom)),
 };
 static_assert(FieldsFillRecord(Fields, sizeof(FixtureSettings)));

@@ -1,0 +1,145 @@
+// A run is whole or absent: a signal mid-write leaves no file behind, OUT is
+// never IN, --format never silently differs from OUT's type, and a filter
+// stopped by Escape writes no half picture.
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/e2e/host_process.h"
+
+namespace {
+
+using WholeRunTest = BothHostsTest;
+
+bool HoldsTemporary(const fs::path& folder) {
+    for (const std::string& name : FilesIn(folder))
+        if (name.size() > 8 && name.compare(name.size() - 8, 8, ".partial") == 0) return true;
+    return false;
+}
+
+// Killed while it writes OUT, a run leaves nothing beside it, nor the folder
+// of its --set record, and ends as the signal ends a program: natively by
+// the signal itself, under Wine with the status of Ctrl-C (0xC000013A).
+// Wine ends a program at SIGTERM before any handler of its own can run.
+TEST_F(WholeRunTest, ASignalMidWriteLeavesNoFileBehind) {
+    // Some 18 MB that do not compress: the PNG encoder takes a second or
+    // more over them.
+    SavePicture(MakePicture(3000, 2000, 3), work / "big.ppm");
+    const fs::path temporaries = root / "tmp";
+    fs::create_directory(temporaries);
+    std::vector<std::string> withTemporaries = environment;
+    withTemporaries.push_back("TMPDIR=" + temporaries.string());
+
+    for (const auto& host : hosts)
+        for (const int signal : {SIGINT, SIGTERM}) {
+            if (IsWine(host) && signal == SIGTERM) continue;
+            SCOPED_TRACE(host.back() + " " + strsignal(signal));
+            hostCommand = host;
+            const pid_t pid = StartHost({"run", "ORMEL_04", "big.ppm", "out.png", "--settings-dir",
+                                         settings.string(), "--set", "levelIndex=3"},
+                                        withTemporaries);
+            ASSERT_GT(pid, 0);
+            int status = 0;
+            bool ended = false;
+            while (!HoldsTemporary(work) && !(ended = waitpid(pid, &status, WNOHANG) == pid))
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ASSERT_FALSE(ended) << "the run ended before its output was begun: " << ReadFile(ErrPath());
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            kill(pid, signal);
+            const HostResult run = WaitForHost(pid);
+            if (IsWine(host)) {
+                EXPECT_EQ(run.status, 0x3A);
+            } else {
+                EXPECT_EQ(run.signal, signal);
+                EXPECT_EQ(FilesIn(temporaries), std::set<std::string>{});
+            }
+            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(FilesIn(work), std::set<std::string>{"big.ppm"});
+        }
+}
+
+TEST_F(WholeRunTest, AnOutputThatIsTheInputOrOfAnotherTypeThanFormatIsRefused) {
+    SavePicture(MakePicture(3, 2, 3), work / "in.ppm");
+    const std::string bytes = ReadFile(work / "in.ppm");
+    fs::create_symlink("in.ppm", work / "link.ppm");
+    fs::create_hard_link(work / "in.ppm", work / "hard.ppm");
+    const std::set<std::string> files = FilesIn(work);
+    struct RefusedCase {
+        std::vector<std::string> words;
+        std::string err;
+    };
+    const RefusedCase refused[] = {
+        {{"in.ppm", "in.ppm"}, "in.ppm: would replace its own input"},
+        {{"in.ppm", "./in.ppm"}, "./in.ppm: would replace its own input"},
+        {{"in.ppm", "link.ppm"}, "link.ppm: would replace its own input"},
+        {{"link.ppm", "in.ppm"}, "in.ppm: would replace its own input"},
+        {{"in.ppm", "hard.ppm"}, "hard.ppm: would replace its own input"},
+        {{"in.ppm", "out.png", "--format", "jpg"}, "out.png: --format jpg disagrees with the extension .png"},
+        {{"in.ppm", "out.JPEG", "--format", "ppm"}, "out.JPEG: --format ppm disagrees with the extension .JPEG"},
+    };
+    for (const auto& host : hosts)
+        for (const RefusedCase& c : refused) {
+            SCOPED_TRACE(host.back() + " " + c.words[0] + " " + c.words[1]);
+            std::vector<std::string> words = {"run", "ORMEL_04"};
+            words.insert(words.end(), c.words.begin(), c.words.end());
+            const HostResult run = Run(host, words);
+            EXPECT_EQ(run.status, 2);
+            EXPECT_EQ(run.err, "ormel-host: " + c.err + "\n");
+            EXPECT_EQ(FilesIn(work), files);
+            EXPECT_EQ(ReadFile(work / "in.ppm"), bytes);
+        }
+
+    // --format that agrees, in any case, and --format for standard input or
+    // output, whose type it names.
+    for (const auto& host : hosts) {
+        SCOPED_TRACE(host.back());
+        EXPECT_EQ(Run(host, {"run", "ORMEL_04", "in.ppm", "OUT.PNG", "--format", "png"}).status, 0);
+        EXPECT_EQ(Run(host, {"run", "ORMEL_04", "-", "out.bmp", "--format", "ppm"}, {}, work / "in.ppm").status, 0);
+        EXPECT_EQ(LoadPicture(work / "out.bmp").bytes, LoadPicture(work / "OUT.PNG").bytes);
+        const HostResult piped = Run(host, {"run", "ORMEL_04", "in.ppm", "-", "--format", "png"});
+        EXPECT_EQ(piped.status, 0);
+        EXPECT_EQ(piped.out, ReadFile(work / "OUT.PNG"));
+        fs::remove(work / "OUT.PNG");
+        fs::remove(work / "out.bmp");
+    }
+}
+
+// Dim and Softly stopped by Escape hand back only the rows before it and
+// return 1, as the paint program expects: no output, exit status 3, and the
+// rows handed back counted. Escape after the last row loses nothing.
+TEST_F(WholeRunTest, AFilterStoppedByEscapeWritesNoOutput) {
+    SavePicture(MakePicture(3, 7, 3), work / "in.ppm");
+    struct EscapeCase {
+        std::string in;
+        std::string out;
+        const char* after;
+        int status;
+        std::string err;
+    };
+    const EscapeCase cases[] = {
+        {"in.ppm", "out.ppm", "1", 3, "ormel-host: in.ppm: stopped by Escape after row 1 of 7\n"},
+        {"in.ppm", "out.ppm", "6", 3, "ormel-host: in.ppm: stopped by Escape after row 6 of 7\n"},
+        {"-", "-", "2", 3, "ormel-host: standard input: stopped by Escape after row 2 of 7\n"},
+        {"in.ppm", "out.ppm", "7", 0, ""},
+    };
+    for (const auto& host : hosts)
+        for (const char* plugin : {"ORMEL_08", "ORMEL_09"}) {
+            SCOPED_TRACE(host.back() + " " + plugin);
+            ASSERT_EQ(Run(host, {"run", plugin, "in.ppm", "whole.ppm"}).status, 0);
+            for (const EscapeCase& c : cases) {
+                SCOPED_TRACE(c.in + " Escape from poll " + c.after);
+                const HostResult run = Run(
+                    host, {"run", plugin, c.in, c.out, "--format", "ppm", "--escape-after", c.after}, {}, work / "in.ppm");
+                EXPECT_EQ(run.status, c.status);
+                EXPECT_EQ(run.err, c.err);
+                EXPECT_EQ(run.out, "");
+                if (c.status == 0) EXPECT_EQ(ReadFile(work / "out.ppm"), ReadFile(work / "whole.ppm"));
+                else EXPECT_EQ(FilesIn(work), (std::set<std::string>{"in.ppm", "whole.ppm"}));
+                fs::remove(work / "out.ppm");
+            }
+            fs::remove(work / "whole.ppm");
+        }
+}
+
+}  // namespace
