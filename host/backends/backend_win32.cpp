@@ -141,14 +141,16 @@ std::vector<std::string> ExpandWildcards(const std::vector<std::string>& inputs)
     return expanded;
 }
 
-fs::path ExecutableDirectory() {
+std::wstring ModulePath() {
     std::wstring path(MAX_PATH, L'\0');
-    DWORD length;
-    while ((length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()))) == path.size())
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        if (length < path.size()) return path.substr(0, length);
         path.resize(path.size() * 2);
-    path.resize(length);
-    return fs::path(path).parent_path();
+    }
 }
+
+fs::path ExecutableDirectory() { return fs::path(ModulePath()).parent_path(); }
 
 std::string FileNameKey(const std::string& name) { return WideToUtf8(UpperCase(Utf8ToWide(name))); }
 
