@@ -148,9 +148,10 @@ std::optional<std::string> FolderToRead(const std::optional<std::string>& dir, b
     return folder;
 }
 
-// The folder handed to the plug-in. One of the run's own, where it needs
-// one, is empty for the defaults or holds the record with the run's
-// changes, and is removed with everything in it when the run is over.
+// The folder handed to the plug-in, named in UTF-8 as workers are handed
+// it. One of the run's own, where it needs one, is empty for the defaults
+// or holds the record with the run's changes, and is removed with
+// everything in it when the run is over.
 struct RunSettings {
     std::string folder;
     std::filesystem::path temporary;
