@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/backends/dialog_script.h"
 #include "host/backends/plugin_module.h"
@@ -21,8 +22,22 @@ extern const char* const kPluginSuffix;
 // or a closed console ends the host, which then ends as that would have.
 void PrepareProcess();
 
+// Input names with their wildcards (* and ?) expanded to the files that
+// match, in the order in which Windows lists a folder, as Windows programs
+// do: cmd.exe passes them on as typed. A pattern that matches no file is a
+// HostError. Natively the shell has expanded them and the names are kept as
+// they are.
+std::vector<std::string> ExpandWildcards(const std::vector<std::string>& inputs);
+
 // The folder that holds the running executable.
 std::filesystem::path ExecutableDirectory();
+
+// A file name as the system compares names: on Windows, where "A.png" and
+// "a.png" name one file, in upper case; natively as it is.
+std::string FileNameKey(const std::string& name);
+
+// The module at `path` loaded by the system, or null.
+HMODULE LoadModule(const std::filesystem::path& path);
 
 // Which file a path names, as the system tells files apart.
 struct FileIdentity {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "host/backends/backend.h"
+#include "host/cli/host_main.h"
 #include "host/backends/backend_native.h"
 #include "host/host_error.h"
 #include "host/images/whole_file.h"
@@ -16,6 +17,8 @@
 #include "platform/standin/string_table.h"
 
 namespace fs = std::filesystem;
+
+int main(int argc, char** argv) { return HostMain({argv + 1, argv + argc}); }
 
 namespace backend {
 
@@ -47,7 +50,13 @@ void PrepareProcess() {
     }
 }
 
+std::vector<std::string> ExpandWildcards(const std::vector<std::string>& inputs) { return inputs; }
+
 fs::path ExecutableDirectory() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+
+std::string FileNameKey(const std::string& name) { return name; }
+
+HMODULE LoadModule(const fs::path& path) { return LoadLibraryA(path.c_str()); }
 
 std::string DefaultSettingsDirectory() {
     fs::path folder;

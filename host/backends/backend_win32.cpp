@@ -3,16 +3,27 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "host/backends/backend.h"
 #include "host/backends/backend_win32.h"
+#include "host/cli/host_main.h"
+#include "host/file_names.h"
 #include "host/host_error.h"
 #include "host/images/whole_file.h"
 
 namespace fs = std::filesystem;
+
+// The entry point of -municode: the arguments in UTF-16, as typed.
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> words;
+    for (int i = 1; i < argc; ++i) words.push_back(backend::WideToUtf8(argv[i]));
+    return HostMain(words);
+}
 
 namespace backend {
 
@@ -39,18 +50,6 @@ void PrepareProcess() {
     SetConsoleCtrlHandler(EndByConsoleEvent, TRUE);
 }
 
-fs::path ExecutableDirectory() {
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return fs::path(std::string(path, length)).parent_path();
-}
-
-std::string DefaultSettingsDirectory() {
-    const char* appData = std::getenv("APPDATA");
-    if (!appData || !*appData) throw HostError("no settings folder: APPDATA is not set");
-    return (fs::path(appData) / "ORMEL").string() + "\\";
-}
-
 std::string WideToUtf8(const std::wstring& wide) {
     if (wide.empty()) return {};
     const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0,
@@ -59,6 +58,108 @@ std::string WideToUtf8(const std::wstring& wide) {
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), utf8.data(), length, nullptr,
                         nullptr);
     return utf8;
+}
+
+std::wstring Utf8ToWide(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+    std::wstring wide(size_t(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), length);
+    return wide;
+}
+
+static std::wstring UpperCase(std::wstring text) {
+    CharUpperBuffW(text.data(), DWORD(text.size()));
+    return text;
+}
+
+// Whether `name` matches `pattern`, both in upper case: "*" stands for any
+// run of characters, "?" for one.
+static bool Matches(const wchar_t* pattern, const wchar_t* name) {
+    const wchar_t* star = nullptr;
+    const wchar_t* starName = nullptr;
+    while (*name) {
+        if (*pattern == L'*') {
+            star = pattern++;
+            starName = name;
+        } else if (*pattern == L'?' || *pattern == *name) {
+            ++pattern;
+            ++name;
+        } else if (star) {
+            pattern = star + 1;
+            name = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == L'*') ++pattern;
+    return !*pattern;
+}
+
+// The files in the order in which Windows lists a folder: by their names in
+// upper case. The system also matches a file's short 8.3 name, so that
+// "*.jpg" would take "a.jpg_original" (short name A~1.JPG); only the name
+// shown counts here.
+static std::vector<std::string> FilesMatching(const std::string& pattern) {
+    const size_t cut = pattern.find_last_of("\\/:");
+    const size_t nameStart = cut == std::string::npos ? 0 : cut + 1;
+    const std::wstring namePattern = UpperCase(Utf8ToWide(pattern.substr(nameStart)));
+    std::vector<std::pair<std::wstring, std::wstring>> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(Utf8ToWide(pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return {};
+    do {
+        const std::wstring upper = UpperCase(found.cFileName);
+        const bool folder = found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+        if (!folder && Matches(namePattern.c_str(), upper.c_str())) names.emplace_back(upper, found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> files;
+    for (const auto& [upper, name] : names) files.push_back(pattern.substr(0, nameStart) + WideToUtf8(name));
+    return files;
+}
+
+// The system matches wildcards in a name's last part only. Folders match
+// no pattern: the inputs are images.
+std::vector<std::string> ExpandWildcards(const std::vector<std::string>& inputs) {
+    std::vector<std::string> expanded;
+    for (const std::string& input : inputs) {
+        // "\\?\" starts a long name; its "?" is none.
+        const size_t start = input.rfind("\\\\?\\", 0) == 0 ? 4 : 0;
+        const size_t wildcard = input.find_first_of("*?", start);
+        if (wildcard == std::string::npos) {
+            expanded.push_back(input);
+            continue;
+        }
+        if (input.find_first_of("\\/:", wildcard) != std::string::npos)
+            throw HostError(input + ": wildcards stand only in the file's name, not in its folder's");
+        const std::vector<std::string> files = FilesMatching(input);
+        if (files.empty()) throw HostError(input + ": no file matches");
+        expanded.insert(expanded.end(), files.begin(), files.end());
+    }
+    return expanded;
+}
+
+std::wstring ModulePath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        if (length < path.size()) return path.substr(0, length);
+        path.resize(path.size() * 2);
+    }
+}
+
+fs::path ExecutableDirectory() { return fs::path(ModulePath()).parent_path(); }
+
+std::string FileNameKey(const std::string& name) { return WideToUtf8(UpperCase(Utf8ToWide(name))); }
+
+HMODULE LoadModule(const fs::path& path) { return LoadLibraryW(path.c_str()); }
+
+std::string DefaultSettingsDirectory() {
+    const wchar_t* appData = _wgetenv(L"APPDATA");
+    if (!appData || !*appData) throw HostError("no settings folder: APPDATA is not set");
+    return NameOf(fs::path(appData) / L"ORMEL") + "\\";
 }
 
 std::optional<std::string> EnglishTitle(HMODULE module) {

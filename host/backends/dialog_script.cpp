@@ -5,6 +5,7 @@
 #include <sstream>
 #include <utility>
 
+#include "host/file_names.h"
 #include "host/host_error.h"
 
 namespace {
@@ -81,7 +82,7 @@ ScriptAction ParseAction(const std::vector<std::string>& words) {
         action.kind = ActionKind::Screenshot;
         action.file = words[1];
         try {
-            ImageFormatOf(action.file);
+            ImageFormatOf(PathOf(action.file));
         } catch (const HostError& error) {
             throw ParseError{error.what()};
         }
@@ -247,7 +248,7 @@ void ScriptPlayer::Step(DialogControls& dialog) {
                 return;
             }
             try {
-                WriteImage(*picture, action.file);
+                WriteImage(*picture, PathOf(action.file));
             } catch (const HostError& error) {
                 Fail(dialog, where + error.what());
                 return;

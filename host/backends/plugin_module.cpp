@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/backends/backend.h"
+#include "host/file_names.h"
 #include "host/host_error.h"
 #include "host/lower_case.h"
 #include "host/nearest_name.h"
@@ -15,7 +16,7 @@
 namespace fs = std::filesystem;
 
 bool HasPluginSuffix(const fs::path& path) {
-    return LowerCase(path.extension().string()) == LowerCase(backend::kPluginSuffix);
+    return LowerCase(NameOf(path.extension())) == LowerCase(backend::kPluginSuffix);
 }
 
 // The deliverable names of the modules beside the executable, by their
@@ -25,7 +26,7 @@ static std::map<std::string, fs::path> ModulesBesideHost() {
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(backend::ExecutableDirectory(), error))
         if (entry.is_regular_file(error) && HasPluginSuffix(entry.path()))
-            modules.emplace(LowerCase(entry.path().stem().string()), entry.path());
+            modules.emplace(LowerCase(NameOf(entry.path().stem())), entry.path());
     return modules;
 }
 
@@ -34,7 +35,7 @@ static std::map<std::string, fs::path> TitlesBesideHost(
     const std::map<std::string, fs::path>& modules) {
     std::map<std::string, fs::path> titles;
     for (const auto& [name, path] : modules) {
-        const ModuleHandle module(LoadLibraryA(fs::absolute(path).string().c_str()));
+        const ModuleHandle module(backend::LoadModule(fs::absolute(path)));
         if (!module) continue;
         if (const std::optional<std::string> title = backend::EnglishTitle(module.get()))
             titles.emplace(*title, path);
@@ -43,7 +44,7 @@ static std::map<std::string, fs::path> TitlesBesideHost(
 }
 
 fs::path LocatePlugin(const std::string& plugin) {
-    const fs::path given(plugin);
+    const fs::path given = PathOf(plugin);
     // A name that the system cannot look up (too long, say) names no module.
     std::error_code error;
     if (fs::is_regular_file(given, error)) return given;
@@ -54,7 +55,7 @@ fs::path LocatePlugin(const std::string& plugin) {
         if (!hasSuffix && fs::is_regular_file(withSuffix, error)) return withSuffix;
         throw HostError("unknown plug-in: " + plugin);
     }
-    const std::string name = LowerCase(hasSuffix ? given.stem().string() : plugin);
+    const std::string name = LowerCase(hasSuffix ? NameOf(given.stem()) : plugin);
     const std::map<std::string, fs::path> modules = ModulesBesideHost();
     if (const auto found = modules.find(name); found != modules.end()) return found->second;
 
@@ -65,14 +66,14 @@ fs::path LocatePlugin(const std::string& plugin) {
         if (LowerCase(title) == LowerCase(plugin)) return path;
         names.push_back(title);
     }
-    for (const auto& [key, path] : modules) names.push_back(path.stem().string());
+    for (const auto& [key, path] : modules) names.push_back(NameOf(path.stem()));
     if (const std::optional<std::string> nearest = NearestName(plugin, names))
         throw HostError("unknown plug-in: " + plugin + " (did you mean " + *nearest + "?)");
     throw HostError("unknown plug-in: " + plugin);
 }
 
 std::string SettingsFileNameOf(const fs::path& module) {
-    return LowerCase(module.stem().string()) + ".dat";
+    return LowerCase(NameOf(module.stem())) + ".dat";
 }
 
 template <typename Function>
@@ -82,14 +83,13 @@ static Function Export(HMODULE module, const char* name) {
 
 PluginModule LoadPlugin(const fs::path& path) {
     // An absolute path keeps the system from searching its library folders.
-    const std::string absolute = fs::absolute(path).string();
-    ModuleHandle module(LoadLibraryA(absolute.c_str()));
-    if (!module) throw HostError(path.string() + ": not a plug-in (it does not load)");
+    ModuleHandle module(backend::LoadModule(fs::absolute(path)));
+    if (!module) throw HostError(NameOf(path) + ": not a plug-in (it does not load)");
     PluginModule plugin{path, std::move(module), nullptr, nullptr};
     plugin.getTitle = Export<decltype(plugin.getTitle)>(plugin.module.get(), "FilterGetTitle");
     plugin.proc = Export<decltype(plugin.proc)>(plugin.module.get(), "FilterProc");
-    if (!plugin.getTitle) throw HostError(path.string() + ": not a plug-in (no FilterGetTitle)");
-    if (!plugin.proc) throw HostError(path.string() + ": not a plug-in (no FilterProc)");
+    if (!plugin.getTitle) throw HostError(NameOf(path) + ": not a plug-in (no FilterGetTitle)");
+    if (!plugin.proc) throw HostError(NameOf(path) + ": not a plug-in (no FilterProc)");
     return plugin;
 }
 
@@ -103,6 +103,6 @@ PluginTitle AskTitle(const PluginModule& plugin) {
 
 FilterOptionProc FindFilterOption(const PluginModule& plugin) {
     const auto filterOption = Export<FilterOptionProc>(plugin.module.get(), "FilterOption");
-    if (!filterOption) throw HostError(plugin.path.string() + ": has no options (no FilterOption)");
+    if (!filterOption) throw HostError(NameOf(plugin.path) + ": has no options (no FilterOption)");
     return filterOption;
 }

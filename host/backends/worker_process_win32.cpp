@@ -4,6 +4,7 @@
 // WaitForMultipleObjects waits on together.
 #include <string>
 
+#include "host/backends/backend_win32.h"
 #include "host/backends/worker_process.h"
 #include "host/host_error.h"
 #include "platform/win32.h"
@@ -38,14 +39,6 @@ static void Close(HANDLE& handle) {
     handle = nullptr;
 }
 
-static std::wstring Utf8ToWide(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
-    std::wstring wide(size_t(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), length);
-    return wide;
-}
-
 // The program in quotes, then each argument quoted so that the C runtime's
 // parser gives it back unchanged: backslashes are doubled only before a
 // quote, the argument's own or the closing one.
@@ -73,15 +66,6 @@ static std::wstring CommandLine(const std::wstring& program, const std::vector<s
         line += L'"';
     }
     return line;
-}
-
-static std::wstring ModulePath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
-        if (length < path.size()) return path.substr(0, length);
-        path.resize(path.size() * 2);
-    }
 }
 
 Worker StartWorker(const std::vector<std::string>& arguments) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/backends/backend.h"
+#include "host/cli/host_main.h"
 #include "host/commands/commands.h"
 #include "host/host_error.h"
 
@@ -239,10 +240,10 @@ int Dispatch(const std::vector<std::string>& words) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int HostMain(const std::vector<std::string>& words) {
     backend::PrepareProcess();
     try {
-        return Dispatch(std::vector<std::string>(argv + 1, argv + argc));
+        return Dispatch(words);
     } catch (const UsageError& error) {
         std::fprintf(stderr, "ormel-host: %s (ormel-host --help shows the usage)\n", error.what());
     } catch (const std::exception& error) {

@@ -7,6 +7,7 @@
 
 #include "host/backends/backend.h"
 #include "host/commands/commands.h"
+#include "host/file_names.h"
 #include "host/host_error.h"
 #include "host/backends/plugin_module.h"
 
@@ -32,11 +33,11 @@ int InfoCommand(const std::string& plugin) {
 }
 
 int ListCommand(const std::string& dir) {
-    const fs::path folder = dir.empty() ? backend::ExecutableDirectory() : fs::path(dir);
+    const fs::path folder = dir.empty() ? backend::ExecutableDirectory() : PathOf(dir);
     std::error_code error;
-    if (!fs::is_directory(folder, error)) throw HostError(folder.string() + ": not a folder");
+    if (!fs::is_directory(folder, error)) throw HostError(NameOf(folder) + ": not a folder");
     fs::directory_iterator entries(folder, error);
-    if (error) throw HostError(folder.string() + ": cannot read the folder (" + error.message() + ")");
+    if (error) throw HostError(NameOf(folder) + ": cannot read the folder (" + error.message() + ")");
 
     std::vector<fs::path> candidates;
     for (const fs::directory_entry& entry : entries)
@@ -48,7 +49,7 @@ int ListCommand(const std::string& dir) {
         try {
             const PluginModule module = LoadPlugin(path);
             const PluginTitle title = AskTitle(module);
-            std::printf("%s\t%s\t%d\n", path.filename().string().c_str(),
+            std::printf("%s\t%s\t%d\n", NameOf(path.filename()).c_str(),
                         backend::AnsiToUtf8(title.bytes).c_str(), int(title.hasOptions));
         } catch (const HostError&) {
             // Not a plug-in: not listed.

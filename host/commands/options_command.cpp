@@ -9,8 +9,10 @@
 #include "host/backends/backend.h"
 #include "host/commands/commands.h"
 #include "host/backends/dialog_script.h"
+#include "host/file_names.h"
 #include "host/host_error.h"
 #include "host/backends/plugin_module.h"
+#include "host/images/system_calls.h"
 #include "host/records/record_layouts.h"
 #include "host/records/record_text.h"
 #include "host/commands/settings_folder.h"
@@ -19,8 +21,8 @@ namespace fs = std::filesystem;
 
 static std::string ReadScript(const std::string& path) {
     std::error_code error;
-    if (fs::is_directory(path, error)) throw HostError(path + ": is a folder, not a script");
-    std::ifstream file(path, std::ios::binary);
+    if (fs::is_directory(PathOf(path), error)) throw HostError(path + ": is a folder, not a script");
+    std::ifstream file(PathOf(path), std::ios::binary);
     if (!file) throw HostError(path + ": cannot read the script");
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
@@ -35,15 +37,16 @@ int OptionsCommand(const OptionsArguments& arguments) {
     const FilterOptionProc filterOption = FindFilterOption(plugin);
     const std::string settingsDir = SettingsFolder(arguments.settingsDir);
     CreateSettingsFolder(settingsDir);
-    const fs::path file = settingsDir + SettingsFileNameOf(plugin.path);
+    const fs::path file = PathOf(settingsDir + SettingsFileNameOf(plugin.path));
     const RecordLayout* layout = RecordLayoutFor(SettingsFileNameOf(plugin.path));
     const std::optional<backend::FileIdentity> before = backend::IdentityOf(file);
 
     const int32_t result =
-        backend::ShowOptions(plugin, filterOption, settingsDir, player ? &*player : nullptr);
+        backend::ShowOptions(plugin, filterOption, PluginFolderName(PathOf(settingsDir)),
+                             player ? &*player : nullptr);
     const backend::DialogEnding ending = backend::LastDialogEnding();
     if (ending == backend::DialogEnding::NotShown)
-        throw HostError(plugin.path.stem().string() + ": the option dialog could not be shown");
+        throw HostError(NameOf(plugin.path.stem()) + ": the option dialog could not be shown");
     if (player) {
         player->DialogEnded();
         if (player->Failure()) throw HostError(*player->Failure());
@@ -57,7 +60,7 @@ int OptionsCommand(const OptionsArguments& arguments) {
         std::fprintf(stderr, "ormel-host: %s: settings not changed\n",
                      ending == backend::DialogEnding::CloseBox ? "close box" : "Cancel");
     else if (after && after != before)
-        std::fprintf(stderr, "ormel-host: OK: settings saved to %s\n", file.string().c_str());
+        std::fprintf(stderr, "ormel-host: OK: settings saved to %s\n", NameOf(file).c_str());
     else
         std::fprintf(stderr, "ormel-host: OK: settings not saved: %s\n",
                      SaveFailure(file, layout ? layout->size : 0).c_str());

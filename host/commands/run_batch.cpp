@@ -17,6 +17,7 @@
 #include "host/backends/backend.h"
 #include "host/backends/worker_process.h"
 #include "host/commands/run_batch.h"
+#include "host/file_names.h"
 #include "host/host_error.h"
 
 namespace {
@@ -101,7 +102,7 @@ void ShowStatusLine(Batch& batch) {
     for (const BatchWorker& worker : batch.workers)
         if (worker.file) {
             line += ' ';
-            line += std::filesystem::path(batch.files[*worker.file].first).filename().string();
+            line += NameOf(PathOf(batch.files[*worker.file].first).filename());
         }
     if (line.size() > kStatusLineBytes) {
         size_t cut = kStatusLineBytes;

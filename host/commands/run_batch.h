@@ -16,8 +16,10 @@
 struct RunContext {
     const RunArguments& arguments;
     const PluginModule& plugin;
-    // As the plug-in prefixes it to its settings file's name.
+    // The host's name of the settings folder, handed on to workers.
     std::string settingsFolder;
+    // As the plug-in prefixes it to its settings file's name.
+    std::string pluginFolder;
     std::optional<ImageFormat> format;
     // Null when no trace was asked for.
     std::FILE* trace;

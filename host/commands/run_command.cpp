@@ -14,9 +14,11 @@
 #include "host/backends/backend.h"
 #include "host/backends/floating_point.h"
 #include "host/commands/commands.h"
+#include "host/file_names.h"
 #include "host/commands/run_batch.h"
 #include "host/host_error.h"
 #include "host/images/image_file.h"
+#include "host/images/system_calls.h"
 #include "host/images/whole_file.h"
 #include "host/backends/plugin_module.h"
 #include "host/records/record_layouts.h"
@@ -119,7 +121,7 @@ void OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 std::FILE* OpenTrace(const std::optional<std::string>& traceFile) {
     if (!traceFile) return nullptr;
     if (*traceFile == "-") return stdout;
-    std::FILE* trace = std::fopen(traceFile->c_str(), "wb");
+    std::FILE* trace = OpenFileToWrite(PathOf(*traceFile));
     if (!trace) throw HostError(*traceFile + ": cannot write the trace");
     return trace;
 }
@@ -146,9 +148,10 @@ std::optional<std::string> FolderToRead(const std::optional<std::string>& dir, b
     return folder;
 }
 
-// The folder handed to the plug-in. One of the run's own, where it needs
-// one, is empty for the defaults or holds the record with the run's
-// changes, and is removed with everything in it when the run is over.
+// The folder handed to the plug-in, named in UTF-8 as workers are handed
+// it. One of the run's own, where it needs one, is empty for the defaults
+// or holds the record with the run's changes, and is removed with
+// everything in it when the run is over.
 struct RunSettings {
     std::string folder;
     std::filesystem::path temporary;
@@ -179,9 +182,9 @@ void PrepareRunSettings(RunSettings& settings, const RunArguments& arguments,
     }
     settings.temporary = CreateTemporaryFolder();
     RememberTemporary(settings.temporary, true);
-    settings.folder = (settings.temporary / "").string();
+    settings.folder = NameOf(settings.temporary / "");
     if (arguments.assignments.empty()) return;
-    LoadedRecord record = LoadRecord(*layout, folder.value_or(settings.folder) + layout->settingsFileName);
+    LoadedRecord record = LoadRecord(*layout, PathOf(folder.value_or(settings.folder) + layout->settingsFileName));
     for (const std::string& assignment : arguments.assignments)
         AssignField(*layout, record.bytes, assignment);
     settings.record = settings.temporary / layout->settingsFileName;
@@ -207,14 +210,14 @@ ImageProgress FileProgress(RunState& run, const char* stage) {
 // The run's files: standard input and output stand for "-".
 Image ReadInput(const std::string& input, const std::optional<ImageFormat>& format,
                 const ImageReadOptions& options) {
-    if (input != "-") return ReadImage(input, options);
+    if (input != "-") return ReadImage(PathOf(input), options);
     return ReadImageFrom(stdin, *format, "standard input", options);
 }
 
 void WriteOutput(const Image& image, const std::string& output,
                  const std::optional<ImageFormat>& format, const ImageWriteOptions& options) {
     if (output != "-") {
-        WriteImage(image, output, options);
+        WriteImage(image, PathOf(output), options);
         return;
     }
     WriteImageTo(stdout, image, *format, "standard output", options);
@@ -224,40 +227,44 @@ void WriteOutput(const Image& image, const std::string& output,
 // other.
 void RefuseOwnInput(const std::string& input, const std::filesystem::path& output) {
     std::error_code error;
-    if (input != "-" && std::filesystem::equivalent(input, output, error))
-        throw HostError(output.string() + ": would replace its own input");
+    if (input != "-" && std::filesystem::equivalent(PathOf(input), output, error))
+        throw HostError(NameOf(output) + ": would replace its own input");
 }
 
-// Each input with its output: OUT, or the input's name inside the output
-// folder, of the --format type when one is given. An output of an unknown
-// type, or of another type than --format says, is refused before any filter
-// runs.
-std::vector<RunPair> RunFiles(const RunArguments& arguments, const std::optional<ImageFormat>& format) {
+// Each input, its wildcards expanded, with its output: OUT, or the input's
+// name inside the output folder, of the --format type when one is given.
+// An output of an unknown type, or of another type than --format says, is
+// refused before any filter runs.
+std::vector<RunPair> RunFiles(const RunArguments& arguments, const std::vector<std::string>& inputs,
+                              const std::optional<ImageFormat>& format) {
     namespace fs = std::filesystem;
     if (!arguments.outDir) {
-        const std::string& input = arguments.inputs[0];
+        if (inputs.size() > 1)
+            throw HostError(arguments.inputs[0] + ": " + std::to_string(inputs.size()) +
+                            " files match, and OUT is one file (several inputs need --out-dir)");
+        const std::string& input = inputs[0];
         const std::string& output = arguments.output;
         if (output == "-") return {{input, output}};
-        const ImageFormat named = ImageFormatOf(output);
+        const ImageFormat named = ImageFormatOf(PathOf(output));
         // With a file for IN, --format can only mean the type of OUT.
         if (format && *format != named && input != "-")
             throw HostError(output + ": --format " + *arguments.format + " disagrees with the extension " +
-                            fs::path(output).extension().string());
-        RefuseOwnInput(input, output);
+                            NameOf(PathOf(output).extension()));
+        RefuseOwnInput(input, PathOf(output));
         return {{input, output}};
     }
     std::vector<RunPair> files;
     std::set<std::string> names;
-    for (const std::string& input : arguments.inputs) {
+    for (const std::string& input : inputs) {
         if (input == "-") throw HostError("standard input has no name for --out-dir");
-        fs::path name = fs::path(input).filename();
+        fs::path name = PathOf(input).filename();
         if (format) name.replace_extension(ImageExtension(*format));
-        const fs::path output = fs::path(*arguments.outDir) / name;
+        const fs::path output = PathOf(*arguments.outDir) / name;
         ImageFormatOf(output);
-        if (!names.insert(name.string()).second)
-            throw HostError(output.string() + ": the output of two inputs");
+        if (!names.insert(backend::FileNameKey(NameOf(name))).second)
+            throw HostError(NameOf(output) + ": the output of two inputs");
         RefuseOwnInput(input, output);
-        files.emplace_back(input, output.string());
+        files.emplace_back(input, NameOf(output));
     }
     return files;
 }
@@ -274,7 +281,7 @@ int32_t ProcUnder(const RunArguments& arguments, const PluginModule& plugin, HWN
 
 void CreateOutputFolder(const std::string& folder) {
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    std::filesystem::create_directories(PathOf(folder), error);
     if (error) throw HostError(folder + ": cannot create the folder (" + error.message() + ")");
 }
 
@@ -287,7 +294,7 @@ std::optional<std::string> Unfinished(int32_t result, const RunState& run, const
                                       const std::string& input) {
     const std::string shown = input == "-" ? "standard input" : input;
     if (result != 1)
-        return plugin.path.string() + ": the filter did not run on " + shown + " (FilterProc returned " +
+        return NameOf(plugin.path) + ": the filter did not run on " + shown + " (FilterProc returned " +
                std::to_string(result) + ")";
     if (run.rowsBackCount < run.image->height)
         return shown + ": stopped by Escape after row " + std::to_string(run.rowsBackCount) + " of " +
@@ -315,7 +322,7 @@ int RunFile(const RunContext& context, const RunPair& file) {
     RowProc putRow = PutRow;
     RowProc getRow = GetRow;
     HWND window = backend::CreateHostWindow(OnMessage);
-    const int32_t result = ProcUnder(arguments, plugin, window, extent, putRow, getRow, context.settingsFolder);
+    const int32_t result = ProcUnder(arguments, plugin, window, extent, putRow, getRow, context.pluginFolder);
     backend::DestroyHostWindow(window);
     CurrentRun = nullptr;
     if (context.trace) std::fprintf(context.trace, "result %d\n", int(result));
@@ -334,20 +341,23 @@ int RunCommand(const RunArguments& arguments) {
     const std::optional<ImageFormat> format =
         arguments.format ? std::optional(ImageFormatNamed(*arguments.format)) : std::nullopt;
     // A worker's batch has made its checks and its settings folder.
-    if (arguments.batchWorker)
-        return ServeBatch({arguments, plugin, SettingsFolder(arguments.settingsDir), format, nullptr});
-    const auto files = RunFiles(arguments, format);
+    if (arguments.batchWorker) {
+        const std::string folder = SettingsFolder(arguments.settingsDir);
+        return ServeBatch({arguments, plugin, folder, PluginFolderName(PathOf(folder)), format, nullptr});
+    }
+    const auto files = RunFiles(arguments, backend::ExpandWildcards(arguments.inputs), format);
     // --quality belongs to JPEG outputs.
     bool jpegOutput = false;
     for (const auto& [input, output] : files)
-        jpegOutput |= (output == "-" ? *format : ImageFormatOf(output)) == ImageFormat::Jpeg;
+        jpegOutput |= (output == "-" ? *format : ImageFormatOf(PathOf(output))) == ImageFormat::Jpeg;
     if (arguments.jpegQuality && !jpegOutput) throw HostError("--quality: no output of this run is a JPEG file");
     RunSettings settings;
     PrepareRunSettings(settings, arguments, plugin);
     if (arguments.outDir) CreateOutputFolder(*arguments.outDir);
 
     std::FILE* trace = OpenTrace(arguments.traceFile);
-    const RunContext context{arguments, plugin, settings.folder, format, trace};
+    const RunContext context{arguments, plugin, settings.folder, PluginFolderName(PathOf(settings.folder)),
+                             format, trace};
     const int status = files.size() > 1 ? RunBatch(context, files) : RunFile(context, files[0]);
     CloseTrace(trace, arguments.traceFile.value_or(""));
     return status;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/commands/commands.h"
+#include "host/file_names.h"
 #include "host/backends/plugin_module.h"
 #include "host/host_error.h"
 #include "host/records/record_layouts.h"
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 static bool HasNoSettings(const fs::path& module, const SettingsArguments& arguments) {
     if (RecordLayoutFor(SettingsFileNameOf(module)) || AskTitle(LoadPlugin(module)).hasOptions)
         return false;
-    const std::string none = module.stem().string() + " has no settings";
+    const std::string none = NameOf(module.stem()) + " has no settings";
     if (!arguments.assignments.empty()) throw HostError(arguments.assignments[0] + ": " + none);
     std::printf("%s\n", none.c_str());
     return true;
@@ -29,7 +30,7 @@ int SettingsCommand(const SettingsArguments& arguments) {
     if (HasNoSettings(module, arguments)) return 0;
     const RecordLayout& layout = SettingsLayoutOf(module);
     const std::string folder = SettingsFolder(arguments.settingsDir);
-    const fs::path file = folder + layout.settingsFileName;
+    const fs::path file = PathOf(folder + layout.settingsFileName);
     const bool listing = arguments.assignments.empty();
     // A listing's first line says where its values come from; a folder that
     // the user named and that cannot be read also gets a line of its own.
@@ -46,6 +47,6 @@ int SettingsCommand(const SettingsArguments& arguments) {
         AssignField(layout, record.bytes, assignment);
     CreateSettingsFolder(folder);
     SaveRecord(record.bytes, file);
-    std::fprintf(stderr, "settings saved to %s\n", file.string().c_str());
+    std::fprintf(stderr, "settings saved to %s\n", NameOf(file).c_str());
     return 0;
 }

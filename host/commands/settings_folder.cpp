@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "host/backends/backend.h"
+#include "host/file_names.h"
 #include "host/host_error.h"
 #include "host/backends/plugin_module.h"
 #include "host/records/record_layouts.h"
@@ -23,7 +24,7 @@ std::string SettingsFolder(const std::optional<std::string>& dir) {
 
 // Why no file in the folder can be opened, or nothing.
 static std::optional<std::string> UnreadableReason(const std::string& folder) {
-    const fs::path path = folder.empty() ? fs::path(".") : fs::path(folder).parent_path();
+    const fs::path path = folder.empty() ? fs::path(".") : PathOf(folder).parent_path();
     std::error_code error;
     fs::file_status status = fs::status(path, error);
     if (status.type() == fs::file_type::not_found) return "no such folder";
@@ -43,7 +44,7 @@ void NoteUnreadableFolder(const std::string& folder) {
 void CreateSettingsFolder(const std::string& folder) {
     if (folder.empty()) return;
     std::error_code error;
-    fs::create_directories(folder, error);
+    fs::create_directories(PathOf(folder), error);
     if (error)
         throw HostError(folder + ": cannot create the settings folder (" + error.message() + ")");
 }
@@ -51,7 +52,7 @@ void CreateSettingsFolder(const std::string& folder) {
 const RecordLayout& SettingsLayoutOf(const fs::path& module) {
     const RecordLayout* layout = RecordLayoutFor(SettingsFileNameOf(module));
     if (!layout)
-        throw HostError(module.stem().string() + ": no settings that ormel-host knows (no " +
+        throw HostError(NameOf(module.stem()) + ": no settings that ormel-host knows (no " +
                         SettingsFileNameOf(module) + ")");
     return *layout;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "host/file_names.h"
 #include "host/host_error.h"
 #include "host/images/image_codecs.h"
 #include "host/lower_case.h"
@@ -35,8 +36,8 @@ std::optional<ImageFormat> FormatOfExtension(const std::string& extension) {
 }  // namespace
 
 ImageFormat ImageFormatOf(const fs::path& path) {
-    if (const auto format = FormatOfExtension(path.extension().string())) return *format;
-    throw HostError(path.string() + ": unsupported image type (use .png, .jpg, .bmp or .ppm)");
+    if (const auto format = FormatOfExtension(NameOf(path.extension()))) return *format;
+    throw HostError(NameOf(path) + ": unsupported image type (use .png, .jpg, .bmp or .ppm)");
 }
 
 ImageFormat ImageFormatNamed(const std::string& name) {
@@ -165,12 +166,12 @@ struct ClosedAtEnd {
 Image ReadImage(const fs::path& path, const ImageReadOptions& options) {
     const ImageFormat format = ImageFormatOf(path);
     std::error_code error;
-    if (fs::is_directory(path, error)) throw HostError(path.string() + ": is a folder, not an image");
+    if (fs::is_directory(path, error)) throw HostError(NameOf(path) + ": is a folder, not an image");
     std::FILE* file = OpenFileToRead(path);
     if (!file)
-        throw HostError(path.string() + (fs::exists(path, error) ? ": cannot open" : ": no such file"));
+        throw HostError(NameOf(path) + (fs::exists(path, error) ? ": cannot open" : ": no such file"));
     const ClosedAtEnd closed{file};
-    return ReadImageFrom(file, format, path.string(), options);
+    return ReadImageFrom(file, format, NameOf(path), options);
 }
 
 void WriteImageTo(std::FILE* file, const Image& image, ImageFormat format, const std::string& name,
@@ -196,6 +197,6 @@ void WriteImageTo(std::FILE* file, const Image& image, ImageFormat format, const
 void WriteImage(const Image& image, const fs::path& path, const ImageWriteOptions& options) {
     const ImageFormat format = ImageFormatOf(path);
     WriteThroughNewFile(path, "cannot write", [&](std::FILE* file) {
-        WriteImageTo(file, image, format, path.string(), options);
+        WriteImageTo(file, image, format, NameOf(path), options);
     });
 }

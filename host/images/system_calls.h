@@ -1,14 +1,19 @@
-// The few calls of the operating system that the image files need: files
+// The few calls of the operating system that the host's files need: files
 // opened by the platform's own calls, so that names in any language and
-// exclusive creation work on both builds, and large pages for pixels.
+// exclusive creation work on both builds, the settings folder by the name a
+// plug-in can take, and large pages for pixels.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 // The file opened to read in binary mode, or null.
 std::FILE* OpenFileToRead(const std::filesystem::path& path);
+
+// The file created or emptied to write in binary mode, or null.
+std::FILE* OpenFileToWrite(const std::filesystem::path& path);
 
 // A file created for writing in binary mode only if no file, folder or link
 // of that name exists (O_EXCL, CREATE_NEW), or null; errno is EEXIST when
@@ -23,3 +28,11 @@ void DeleteAtOnce(const std::filesystem::path::value_type* name, bool folder);
 // before it is first touched: a 24 Mpx image otherwise costs some 18000
 // page faults. Does nothing where the system has no such request.
 void AdviseLargePages(void* start, size_t bytes);
+
+// `folder` as a plug-in's char* calls take it, with a separator at its end
+// (empty for the current folder): natively its own name. On Windows its name
+// in the ANSI code page, else its short 8.3 name; a folder that has neither
+// is refused with a HostError "FOLDER: reason". A folder that does not exist
+// keeps its characters outside the code page as '?', which names no file,
+// so that the plug-in finds nothing there, as in any missing folder.
+std::string PluginFolderName(const std::filesystem::path& folder);

@@ -6,6 +6,8 @@
 
 std::FILE* OpenFileToRead(const std::filesystem::path& path) { return std::fopen(path.c_str(), "rb"); }
 
+std::FILE* OpenFileToWrite(const std::filesystem::path& path) { return std::fopen(path.c_str(), "wb"); }
+
 std::FILE* CreateNewFile(const std::filesystem::path& path) {
     const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor < 0) return nullptr;
@@ -26,4 +28,10 @@ void AdviseLargePages(void* start, size_t bytes) {
     const uintptr_t first = (uintptr_t(start) + page - 1) / page * page;
     const uintptr_t end = uintptr_t(start) + bytes;
     if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
+std::string PluginFolderName(const std::filesystem::path& folder) {
+    std::string name = folder.string();
+    if (!name.empty() && name.back() != '/') name += '/';
+    return name;
 }

@@ -4,10 +4,16 @@
 
 #include <cerrno>
 
+#include <optional>
+#include <vector>
+
+#include "host/file_names.h"
+#include "host/host_error.h"
 #include "host/images/system_calls.h"
 
 std::FILE* OpenFileToRead(const std::filesystem::path& path) { return _wfopen(path.c_str(), L"rb"); }
 
+std::FILE* OpenFileToWrite(const std::filesystem::path& path) { return _wfopen(path.c_str(), L"wb"); }
 // The C library's reading of the errors that creating a file meets.
 static int ErrnoOf(DWORD error) {
     switch (error) {
@@ -53,3 +59,49 @@ void DeleteAtOnce(const wchar_t* name, bool folder) {
 
 // Windows grants large pages only to accounts with a privilege for them.
 void AdviseLargePages(void*, size_t) {}
+
+// The name in the ANSI code page, and whether every character has its own
+// there. No best fit: "é" made "e" would name another folder.
+struct AnsiName {
+    std::string bytes;
+    bool exact;
+};
+
+static AnsiName AnsiNameOf(const std::wstring& wide) {
+    if (wide.empty()) return {{}, true};
+    // The UTF-8 code page says every name, and takes neither the flag nor the
+    // question.
+    const bool utf8 = GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    BOOL usedDefault = FALSE;
+    BOOL* askUsedDefault = utf8 ? nullptr : &usedDefault;
+    const int length = WideCharToMultiByte(CP_ACP, flags, wide.data(), int(wide.size()), nullptr, 0,
+                                           nullptr, askUsedDefault);
+    std::string bytes(size_t(length), '\0');
+    WideCharToMultiByte(CP_ACP, flags, wide.data(), int(wide.size()), bytes.data(), length, nullptr,
+                        askUsedDefault);
+    return {bytes, !usedDefault};
+}
+
+static std::optional<std::wstring> ShortNameOf(const std::wstring& wide) {
+    const DWORD size = GetShortPathNameW(wide.c_str(), nullptr, 0);
+    if (!size) return std::nullopt;
+    std::vector<wchar_t> shortName(size);
+    const DWORD length = GetShortPathNameW(wide.c_str(), shortName.data(), size);
+    if (!length || length >= size) return std::nullopt;
+    return std::wstring(shortName.data(), length);
+}
+
+std::string PluginFolderName(const std::filesystem::path& folder) {
+    std::wstring wide = folder.native();
+    if (wide.empty()) return {};
+    if (wide.back() != L'\\' && wide.back() != L'/') wide += L'\\';
+    const AnsiName name = AnsiNameOf(wide);
+    if (name.exact || GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) return name.bytes;
+    if (const std::optional<std::wstring> shortName = ShortNameOf(wide)) {
+        const AnsiName shortAnsi = AnsiNameOf(*shortName);
+        if (shortAnsi.exact) return shortAnsi.bytes;
+    }
+    throw HostError(NameOf(folder) + ": its name is not in the ANSI code page (" + std::to_string(GetACP()) +
+                    ") and it has no short name, so the plug-ins cannot open it");
+}

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "host/file_names.h"
 #include "host/host_error.h"
 #include "host/images/system_calls.h"
 
@@ -29,17 +30,17 @@ void WriteThroughNewFile(const fs::path& path, const std::string& what,
     fs::path partial;
     std::FILE* file = nullptr;
     for (uint64_t attempt = 0; attempt < 100 && !file; ++attempt) {
-        std::string name(1, '.');
-        name += path.filename().string();
-        name += '.';
+        fs::path name = ".";
+        name += path.filename();
+        name += ".";
         name += std::to_string((seed + attempt) % 1000000007);
         name += ".partial";
         partial = folder / name;
         errno = 0;
         file = CreateNewFile(partial);
-        if (!file && errno != EEXIST) throw HostError(path.string() + ": " + what + Reason(errno));
+        if (!file && errno != EEXIST) throw HostError(NameOf(path) + ": " + what + Reason(errno));
     }
-    if (!file) throw HostError(path.string() + ": " + what + " (no free temporary name)");
+    if (!file) throw HostError(NameOf(path) + ": " + what + " (no free temporary name)");
     RememberTemporary(partial, false);
 
     std::error_code ignored;
@@ -50,10 +51,10 @@ void WriteThroughNewFile(const fs::path& path, const std::string& what,
         const int flushError = errno;
         const bool closed = std::fclose(file) == 0;
         file = nullptr;
-        if (!flushed || !closed) throw HostError(path.string() + ": " + what + Reason(flushError ? flushError : errno));
+        if (!flushed || !closed) throw HostError(NameOf(path) + ": " + what + Reason(flushError ? flushError : errno));
         std::error_code error;
         fs::rename(partial, path, error);
-        if (error) throw HostError(path.string() + ": " + what + " (" + error.message() + ")");
+        if (error) throw HostError(NameOf(path) + ": " + what + " (" + error.message() + ")");
         ForgetTemporary(partial);
     } catch (...) {
         // Closed first: Windows deletes no file that is still open.
@@ -80,7 +81,7 @@ fs::path CreateTemporaryFolder() {
         if (fs::create_directory(folder, error)) return folder;
         if (error) break;
     }
-    throw HostError(base.string() + ": cannot create a temporary folder" +
+    throw HostError(NameOf(base) + ": cannot create a temporary folder" +
                     (error ? " (" + error.message() + ")" : std::string()));
 }
 

@@ -8,7 +8,9 @@
 #include <optional>
 
 #include "frame/settings_file.h"
+#include "host/file_names.h"
 #include "host/host_error.h"
+#include "host/images/system_calls.h"
 #include "host/lower_case.h"
 #include "host/nearest_name.h"
 
@@ -294,13 +296,19 @@ std::string AssignableNames(const RecordLayout& layout) {
 
 }  // namespace
 
+// The settings file by the name that the plug-in's own calls give it, so
+// that the host reads and writes the very file that the plug-in will.
+static std::string PluginFileName(const fs::path& file) {
+    return PluginFolderName(file.parent_path()) + NameOf(file.filename());
+}
+
 LoadedRecord LoadRecord(const RecordLayout& layout, const fs::path& file) {
     LoadedRecord record{std::vector<uint8_t>(size_t(layout.size), 0), -1};
-    HANDLE in = OpenSettingsFile(file.string().c_str());
+    HANDLE in = OpenSettingsFile(PluginFileName(file).c_str());
     if (in == INVALID_HANDLE_VALUE) {
         std::error_code error;
         if (fs::is_regular_file(file, error))
-            throw HostError(file.string() + ": cannot read the settings");
+            throw HostError(NameOf(file) + ": cannot read the settings");
         ApplyFieldDefaults(layout, record.bytes.data());
         return record;
     }
@@ -311,7 +319,7 @@ LoadedRecord LoadRecord(const RecordLayout& layout, const fs::path& file) {
     while ((ok = ReadFile(in, chunk, sizeof chunk, &read, nullptr)) && read > 0)
         bytes.insert(bytes.end(), chunk, chunk + read);
     CloseHandle(in);
-    if (!ok) throw HostError(file.string() + ": cannot read the settings");
+    if (!ok) throw HostError(NameOf(file) + ": cannot read the settings");
     std::copy_n(bytes.begin(), std::min(bytes.size(), record.bytes.size()), record.bytes.begin());
     record.fileLength = std::intmax_t(bytes.size());
     return record;
@@ -322,15 +330,15 @@ std::vector<std::string> DescribeRecord(const RecordLayout& layout, const Loaded
     std::vector<std::string> lines;
     const std::string size = std::to_string(layout.size);
     if (record.fileLength < 0)
-        lines.push_back("from the defaults (no " + file.string() + ")");
+        lines.push_back("from the defaults (no " + NameOf(file) + ")");
     else if (record.fileLength < layout.size)
-        lines.push_back("from " + file.string() + " (" + std::to_string(record.fileLength) +
+        lines.push_back("from " + NameOf(file) + " (" + std::to_string(record.fileLength) +
                         " of " + size + " bytes; the rest zero)");
     else if (record.fileLength > layout.size)
-        lines.push_back("from " + file.string() + " (its first " + size + " of " +
+        lines.push_back("from " + NameOf(file) + " (its first " + size + " of " +
                         std::to_string(record.fileLength) + " bytes)");
     else
-        lines.push_back("from " + file.string());
+        lines.push_back("from " + NameOf(file));
 
     size_t nameWidth = 0;
     for (int32_t f = 0; f < layout.fieldCount; ++f)
@@ -402,23 +410,23 @@ std::string SaveErrorText(DWORD error) {
 // What a plug-in cannot save to, whatever the system says of it.
 static std::optional<std::string> UnusablePath(const fs::path& file) {
     std::error_code error;
-    if (file.string().size() >= size_t(kSettingsPathSize))
+    if (PluginFileName(file).size() >= size_t(kSettingsPathSize))
         return "the path is longer than " + std::to_string(kSettingsPathSize - 1) + " characters";
-    if (fs::is_directory(fs::symlink_status(file, error))) return file.string() + " is a folder";
+    if (fs::is_directory(fs::symlink_status(file, error))) return NameOf(file) + " is a folder";
     return std::nullopt;
 }
 
 void SaveRecord(const std::vector<uint8_t>& record, const fs::path& file) {
     if (const std::optional<std::string> reason = UnusablePath(file))
         throw HostError("settings not saved: " + *reason);
-    if (const DWORD error = WriteSettingsFile(file.string().c_str(), record.data(), DWORD(record.size())))
+    if (const DWORD error = WriteSettingsFile(PluginFileName(file).c_str(), record.data(), DWORD(record.size())))
         throw HostError("settings not saved: " + SaveErrorText(error));
 }
 
 std::string SaveFailure(const fs::path& file, int32_t size) {
     if (const std::optional<std::string> reason = UnusablePath(file)) return *reason;
     const std::vector<uint8_t> probe(size_t(size), 0);
-    if (const DWORD error = TrySettingsFile(file.string().c_str(), probe.data(), DWORD(probe.size())))
+    if (const DWORD error = TrySettingsFile(PluginFileName(file).c_str(), probe.data(), DWORD(probe.size())))
         return SaveErrorText(error);
     return "the plug-in could not write the file";
 }

@@ -44,10 +44,15 @@ TEST_F(BatchTest, JobsWriteTheBytesOfOneByOneRuns) {
     const std::vector<std::string> inputs = {"a.png", "b.ppm", "c.bmp", "d.png", "e.ppm", "f.bmp"};
     for (size_t i = 0; i < inputs.size(); ++i)
         SavePicture(MakePicture(int(5 + 3 * i), int(4 + i), 3), work / inputs[i]);
-    // A stored record, which --set must leave as it is.
+    // A stored record, which --set must leave as it is, in a folder whose
+    // name the workers' command line must carry in UTF-16 and whose short
+    // name the Windows host must hand the plug-in (設定 is outside code page
+    // 1252); Wine reads the Unix command line in the locale's encoding.
     const std::string stored("\1\0\0\0\0\0\0\0", 8);
-    fs::create_directory(work / "set tings");
-    WriteFile(work / "set tings" / "ormel_04.dat", stored);
+    const std::string folder = "sét tings 設定";
+    const std::vector<std::string> locale = {"LC_ALL=en_US.UTF-8"};
+    fs::create_directory(work / folder);
+    WriteFile(work / folder / "ormel_04.dat", stored);
     struct Case {
         const char* name;
         std::vector<std::string> plugin;
@@ -65,7 +70,7 @@ TEST_F(BatchTest, JobsWriteTheBytesOfOneByOneRuns) {
     for (const auto& host : hosts) {
         // Under Wine a folder that ends in a backslash, which the workers'
         // command line must quote as it is.
-        const std::string settings = host.size() > 1 ? "set tings\\" : "set tings/";
+        const std::string settings = folder + (host.size() > 1 ? "\\" : "/");
         for (const Case& c : cases) {
             SCOPED_TRACE(host.back() + ": " + c.name);
             const std::vector<std::string> options = c.options + std::vector<std::string>{"--settings-dir", settings};
@@ -74,12 +79,14 @@ TEST_F(BatchTest, JobsWriteTheBytesOfOneByOneRuns) {
                 fs::path output = "alone" / fs::path(input);
                 if (c.extension) output.replace_extension(c.extension);
                 const HostResult alone = Run(host, std::vector<std::string>{"run"} + c.plugin +
-                                                       std::vector<std::string>{input, output.string()} + options);
+                                                       std::vector<std::string>{input, output.string()} + options,
+                                             locale);
                 ASSERT_EQ(alone.status, 0) << alone.err;
             }
             const HostResult batch =
                 Run(host, std::vector<std::string>{"run"} + c.plugin + inputs +
-                              std::vector<std::string>{"--out-dir", "jobs", "--jobs", "4"} + options);
+                              std::vector<std::string>{"--out-dir", "jobs", "--jobs", "4"} + options,
+                    locale);
             ASSERT_EQ(batch.status, 0) << batch.err;
             EXPECT_EQ(batch.err, "");
             EXPECT_EQ(FilesIn(work / "jobs"), FilesIn(work / "alone"));
@@ -100,8 +107,8 @@ TEST_F(BatchTest, JobsWriteTheBytesOfOneByOneRuns) {
         }
     }
     EXPECT_NE(first["set b.ppm"], first["stored b.ppm"]);
-    EXPECT_EQ(FilesIn(work / "set tings"), std::set<std::string>{"ormel_04.dat"});
-    EXPECT_EQ(ReadFile(work / "set tings" / "ormel_04.dat"), stored);
+    EXPECT_EQ(FilesIn(work / folder), std::set<std::string>{"ormel_04.dat"});
+    EXPECT_EQ(ReadFile(work / folder / "ormel_04.dat"), stored);
 }
 
 TEST_F(BatchTest, KeepGoingRunsEveryOtherInputAndCountsTheFailures) {

@@ -219,15 +219,19 @@ protected:
         fs::create_directory(settings);
     }
 
-    // One run by the given host, in the test's own settings folder unless
-    // the words name one (Wine's APPDATA is the prefix's, which every test
-    // shares); standard error without Wine's carriage returns.
+    // One run by the given host, with `more` added to the environment; a
+    // command that reads settings runs in the test's own folder unless the
+    // words name one (Wine's APPDATA is the prefix's, which every test
+    // shares). Standard error without Wine's carriage returns.
     HostResult Run(const std::vector<std::string>& host, std::vector<std::string> words,
-                   const fs::path& standardInput = "/dev/null") {
+                   const std::vector<std::string>& more = {}, const fs::path& standardInput = "/dev/null") {
         hostCommand = host;
-        if (std::find(words.begin(), words.end(), "--settings-dir") == words.end())
+        const bool readsSettings = !words.empty() && words[0] != "list" && words[0] != "info";
+        if (readsSettings && std::find(words.begin(), words.end(), "--settings-dir") == words.end())
             words.insert(words.end(), {"--settings-dir", settings.string()});
-        HostResult result = Host(words, environment, standardInput);
+        std::vector<std::string> runEnvironment = environment;
+        runEnvironment.insert(runEnvironment.end(), more.begin(), more.end());
+        HostResult result = Host(words, runEnvironment, standardInput);
         result.err.erase(std::remove(result.err.begin(), result.err.end(), '\r'), result.err.end());
         return result;
     }

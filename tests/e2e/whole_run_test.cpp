@@ -95,7 +95,7 @@ TEST_F(WholeRunTest, AnOutputThatIsTheInputOrOfAnotherTypeThanFormatIsRefused) {
     for (const auto& host : hosts) {
         SCOPED_TRACE(host.back());
         EXPECT_EQ(Run(host, {"run", "ORMEL_04", "in.ppm", "OUT.PNG", "--format", "png"}).status, 0);
-        EXPECT_EQ(Run(host, {"run", "ORMEL_04", "-", "out.bmp", "--format", "ppm"}, work / "in.ppm").status, 0);
+        EXPECT_EQ(Run(host, {"run", "ORMEL_04", "-", "out.bmp", "--format", "ppm"}, {}, work / "in.ppm").status, 0);
         EXPECT_EQ(LoadPicture(work / "out.bmp").bytes, LoadPicture(work / "OUT.PNG").bytes);
         const HostResult piped = Run(host, {"run", "ORMEL_04", "in.ppm", "-", "--format", "png"});
         EXPECT_EQ(piped.status, 0);
@@ -130,7 +130,7 @@ TEST_F(WholeRunTest, AFilterStoppedByEscapeWritesNoOutput) {
             for (const EscapeCase& c : cases) {
                 SCOPED_TRACE(c.in + " Escape from poll " + c.after);
                 const HostResult run = Run(
-                    host, {"run", plugin, c.in, c.out, "--format", "ppm", "--escape-after", c.after}, work / "in.ppm");
+                    host, {"run", plugin, c.in, c.out, "--format", "ppm", "--escape-after", c.after}, {}, work / "in.ppm");
                 EXPECT_EQ(run.status, c.status);
                 EXPECT_EQ(run.err, c.err);
                 EXPECT_EQ(run.out, "");
