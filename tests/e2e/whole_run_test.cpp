@@ -50,6 +50,11 @@ TEST_F(WholeRunTest, ASignalMidWriteLeavesNoFileBehind) {
             const HostResult run = WaitForHost(pid);
             if (IsWine(host)) {
                 EXPECT_EQ(run.status, 0x3A);
+                // The partial output, deleted while open, goes when its
+                // handle is closed: Wine's server closes the handles of an
+                // ended program after the program's own process has gone.
+                for (int wait = 0; wait < 250 && FilesIn(work).size() > 1; ++wait)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
             } else {
                 EXPECT_EQ(run.signal, signal);
                 EXPECT_EQ(FilesIn(temporaries), std::set<std::string>{});
