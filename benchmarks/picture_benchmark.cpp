@@ -29,6 +29,7 @@
 #include "filters/tone/posterize/posterize.h"
 #include "filters/tone/posterize/posterize_settings.h"
 #include "frame/host_contract.h"
+#include "frame/processor.h"
 #include "platform/standin/standin.h"
 
 namespace {
@@ -172,7 +173,7 @@ void HiLightStep(int32_t, uint8_t* pixels) { HiLightRow(TheHiLightRun, kWidth, p
 HueColorRun TheHueColorRun;
 void PrepareHueColor() {
     const HueColorSettings s = Defaults<HueColorSettings>(HueColorLayout);
-    PrepareHueColorRun(TheHueColorRun, s.targetColor, s.hueMode, s.level);
+    PrepareHueColorRun(TheHueColorRun, ProcessorFeaturesNow().avx2, s.targetColor, s.hueMode, s.level);
 }
 void HueColorStep(int32_t, uint8_t* pixels) { HueColorRow(TheHueColorRun, kWidth, pixels); }
 

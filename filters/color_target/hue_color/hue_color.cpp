@@ -1,6 +1,7 @@
 #include "filters/color_target/hue_color/hue_color.h"
 
 #include "filters/color_target/channels.h"
+#include "filters/pixel_vectors.h"
 
 // The saturation of a colour whose largest channel is v and whose channels
 // span range.
@@ -44,7 +45,7 @@ int32_t TranslateHue(int32_t hue, int32_t target) {
 }
 
 // The fully saturated, fully bright colour of a hue.
-static Rgb PureColor(int32_t hue) {
+static constexpr Rgb PureColor(int32_t hue) {
     if (hue <= 6000) return {255, hue * 255 / 6000, 0};
     if (hue <= 12000) return {(12000 - hue) * 255 / 6000, 255, 0};
     if (hue <= 18000) return {0, 255, (hue - 12000) * 255 / 6000};
@@ -95,17 +96,22 @@ void HueColorPixel(uint8_t* pixel, int32_t targetHue, int32_t hueMode, int32_t l
     pixel[2] = Mix(r, c.r, level);
 }
 
-void PrepareHueColorRun(HueColorRun& run, uint32_t targetColor, int32_t hueMode, int32_t level) {
+void PrepareHueColorRun(HueColorRun& run, bool vector, uint32_t targetColor, int32_t hueMode, int32_t level) {
     const int32_t heldLevel = level < 0 ? 0 : level > 255 ? 255 : level;
+    run.vector = vector;
+    run.fullLevel = heldLevel == 255;
+    run.hueMode = hueMode;
+    run.targetHue = TargetHue(targetColor);
+    run.level = heldLevel;
+    if (vector) return;
     for (int32_t v = 0; v < 256; ++v)
         for (int32_t range = 0; range < 256; ++range)
             run.saturation[v][range] = uint8_t(range > v ? 0 : Saturation(v, range));
     for (int32_t a = 0; a < 256; ++a)
         for (int32_t b = 0; b < 256; ++b)
             run.hueShare[a][b] = uint16_t(a + b == 0 ? 0 : HueShare(a, b));
-    const int32_t targetHue = TargetHue(targetColor);
     for (int32_t hue = 0; hue < kHueFullTurn; ++hue) {
-        const Rgb c = PureColor(NewHue(hue, targetHue, hueMode));
+        const Rgb c = PureColor(NewHue(hue, run.targetHue, hueMode));
         run.pureColor[hue] = uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16;
     }
     for (int32_t i = 0; i < 256; ++i)
@@ -113,14 +119,15 @@ void PrepareHueColorRun(HueColorRun& run, uint32_t targetColor, int32_t hueMode,
             run.towardWhite[i][u] = uint8_t(TowardWhite(u, i));
             run.towardBlack[i][u] = uint8_t(TowardBlack(u, i));
         }
-    run.fullLevel = heldLevel == 255;
     for (int32_t d = -255; d <= 255; ++d) run.mix[d + 255] = int16_t(MixedDifference(d, heldLevel));
 }
+
+namespace {
 
 // The hue of a pixel whose channels exceed their smallest by rx, gx and bx:
 // HueOfExcess without branches, which a picture's noise would make hard to
 // predict. A grey has no excess and takes the first case.
-static int32_t HueByShares(const HueColorRun& run, int32_t rx, int32_t gx, int32_t bx) {
+int32_t HueByShares(const HueColorRun& run, int32_t rx, int32_t gx, int32_t bx) {
     const bool blueLeast = bx == 0, redLeast = !blueLeast && rx == 0;
     const int32_t first = blueLeast ? gx : redLeast ? bx : rx;
     const int32_t second = blueLeast ? rx : redLeast ? gx : bx;
@@ -131,7 +138,7 @@ static int32_t HueByShares(const HueColorRun& run, int32_t rx, int32_t gx, int32
 // At the full level the mix gives the rebuilt colour itself, so that run
 // leaves the mix out.
 template <bool FullLevel>
-static void RowAtLevel(const HueColorRun& run, int32_t width, uint8_t* pixels) {
+void PlainRowAtLevel(const HueColorRun& run, int32_t width, uint8_t* pixels) {
     for (int32_t x = 0; x < width; ++x, pixels += 3) {
         const int32_t b = pixels[0], g = pixels[1], r = pixels[2];
         const int32_t v = Largest(r, g, b), m = Smallest(r, g, b);
@@ -146,7 +153,267 @@ static void RowAtLevel(const HueColorRun& run, int32_t width, uint8_t* pixels) {
     }
 }
 
+// The vector form rests on three facts of the rebuild. Every pure colour has
+// one channel at 255 and one at 0; the first is shaded to the maximum v, the
+// second to the smallest channel m (255 - s is ceil(255 m / v), and that
+// times v / 255 is m); only the third, the pure value p, is worked out.
+// And the sector of the new hue alone says which channel is which.
+
+// N / d for every divisor d of a share (1..510) or of the saturation (1..255),
+// truncated in 16.16 fixed point: the whole part in the low half, the
+// fraction in the high half; 0 for d = 0.
+template <int32_t N, int32_t Count>
+struct Fractions {
+    uint32_t of[Count];
+};
+
+template <int32_t N, int32_t Count>
+constexpr Fractions<N, Count> BuildFractions() {
+    Fractions<N, Count> f{};
+    for (int32_t d = 1; d < Count; ++d) f.of[d] = uint32_t(N / d) | uint32_t(int64_t(N % d) * 65536 / d) << 16;
+    return f;
+}
+
+constexpr Fractions<12000, 511> kShareFractions = BuildFractions<12000, 511>();
+constexpr Fractions<255, 256> kSaturationFractions = BuildFractions<255, 256>();
+
+// The channels' roles in each sector of 6000 of the new hue: all ones where
+// the pure colour's channel (row order) is 255, and where it is neither 255
+// nor 0.
+struct SectorRoles {
+    uint8_t full[3][16];
+    uint8_t pure[3][16];
+};
+
+constexpr SectorRoles BuildSectorRoles() {
+    SectorRoles roles{};
+    for (int32_t sector = 0; sector < 6; ++sector) {
+        const Rgb c = PureColor(6000 * sector + 3000);
+        const int32_t rowOrder[3] = {c.b, c.g, c.r};
+        for (int32_t k = 0; k < 3; ++k) {
+            roles.full[k][sector] = uint8_t(rowOrder[k] == 255 ? 0xFF : 0);
+            roles.pure[k][sector] = uint8_t(rowOrder[k] != 255 && rowOrder[k] != 0 ? 0xFF : 0);
+        }
+    }
+    return roles;
+}
+
+constexpr SectorRoles kSectorRoles = BuildSectorRoles();
+
+// How the new hue comes from the old: the mode's rule, or none for a mode
+// that keeps it.
+enum HueChoice { kChoiceTranslate, kChoiceUnite, kChoiceKeep };
+
+ORMEL_VECTOR_FORM("avx2")
+inline __m256i Lanes16(int32_t value) { return _mm256_set1_epi16(int16_t(value)); }
+
+// All ones where a >= b, unsigned 16-bit.
+ORMEL_VECTOR_FORM("avx2")
+inline __m256i AtLeast(__m256i a, __m256i b) { return _mm256_cmpeq_epi16(_mm256_max_epu16(a, b), a); }
+
+// n / 255 for every 16-bit n.
+ORMEL_VECTOR_FORM("avx2")
+inline __m256i By255(__m256i n) { return _mm256_srli_epi16(_mm256_mulhi_epu16(n, Lanes16(0x8081)), 7); }
+
+// N / d of sixteen 16-bit lanes' divisors, as two lanes each: whole part
+// and fraction.
+struct LaneFractions {
+    __m256i whole;
+    __m256i part;
+};
+
+// The entries of `table` at the sixteen 16-bit lanes of `index`, looked up
+// as eight words of each half of the lanes; packing the words back puts
+// each lane where its index stood.
+ORMEL_VECTOR_FORM("avx2")
+inline LaneFractions FractionsAt(const uint32_t* table, __m256i index) {
+    const __m256i zero = _mm256_setzero_si256();
+    const int* base = reinterpret_cast<const int*>(table);
+    const __m256i low = _mm256_i32gather_epi32(base, _mm256_unpacklo_epi16(index, zero), 4);
+    const __m256i high = _mm256_i32gather_epi32(base, _mm256_unpackhi_epi16(index, zero), 4);
+    const __m256i lowHalves = _mm256_set1_epi32(0xFFFF);
+    return {_mm256_packus_epi32(_mm256_and_si256(low, lowHalves), _mm256_and_si256(high, lowHalves)),
+            _mm256_packus_epi32(_mm256_srli_epi32(low, 16), _mm256_srli_epi32(high, 16))};
+}
+
+// n x N / d in 16-bit lanes, with f the lanes' truncated N / d and the
+// quotient below 2^16: n x f falls short of it by less than n / 2^16, so by
+// at most 1, which the remainder shows; the remainder is then below 2d and
+// so exact modulo 2^16.
+ORMEL_VECTOR_FORM("avx2")
+inline __m256i ScaledQuotient(__m256i n, __m256i d, const LaneFractions& f, int32_t N) {
+    const __m256i estimate = _mm256_add_epi16(_mm256_mullo_epi16(n, f.whole), _mm256_mulhi_epu16(n, f.part));
+    const __m256i remainder = _mm256_sub_epi16(_mm256_mullo_epi16(n, Lanes16(N)), _mm256_mullo_epi16(d, estimate));
+    return _mm256_sub_epi16(estimate, AtLeast(remainder, d));
+}
+
+// x (18000 - x) / 18000 for x in 0..18000: the top of the product (2x times
+// 2 (18000 - x) over 2^16) times 2^30 / 18000, truncated, falls short by less
+// than 1, which the remainder modulo 2^16 shows (it stays below 36000).
+ORMEL_VECTOR_FORM("avx2")
+inline __m256i HueStepLanes(__m256i x) {
+    const __m256i half = Lanes16(kHueHalfTurn);
+    const __m256i rest = _mm256_sub_epi16(half, x);
+    const __m256i top = _mm256_mulhi_epu16(_mm256_add_epi16(x, x), _mm256_add_epi16(rest, rest));
+    const __m256i estimate = _mm256_mulhi_epu16(top, Lanes16(59652));
+    const __m256i remainder = _mm256_sub_epi16(_mm256_mullo_epi16(x, rest), _mm256_mullo_epi16(estimate, half));
+    return _mm256_sub_epi16(estimate, AtLeast(remainder, half));
+}
+
+// TranslateHue in unsigned 16-bit lanes, the result taken below the full
+// turn (36000 rebuilds like 0).
+ORMEL_VECTOR_FORM("avx2")
+inline __m256i TranslatedLanes(__m256i hue, __m256i target) {
+    const __m256i turn = Lanes16(kHueFullTurn), half = Lanes16(kHueHalfTurn);
+    // The way up from the hue to the target, 0..35999.
+    const __m256i up = _mm256_add_epi16(_mm256_sub_epi16(target, hue), _mm256_andnot_si256(AtLeast(target, hue), turn));
+    // Up when that is the shorter way or half the turn, else down the rest.
+    const __m256i upward = AtLeast(half, up);
+    const __m256i step = HueStepLanes(_mm256_blendv_epi8(_mm256_sub_epi16(turn, up), up, upward));
+    const __m256i moved = _mm256_blendv_epi8(_mm256_sub_epi16(hue, step), _mm256_add_epi16(hue, step), upward);
+    // Up past the turn, or down past 0 (wrapped to 61036 or more).
+    const __m256i back = _mm256_blendv_epi8(turn, Lanes16(-kHueFullTurn), upward);
+    return _mm256_add_epi16(moved, _mm256_and_si256(AtLeast(moved, turn), back));
+}
+
+// The sector of 6000 of a hue below 36000 and its pure value p, the one
+// channel of its pure colour that is neither 255 nor 0 (or either at a
+// sector's edge): hue / 6000 as hue x 44740 >> 28, and p = u x 255 / 6000 =
+// (u + u / 16) / 25 for u the hue's way into a rising sector or out of a
+// falling one, as (u + u / 16) x 41944 >> 20; both exact over their ranges.
+struct HueSector {
+    __m256i sector;
+    __m256i pure;
+};
+
+ORMEL_VECTOR_FORM("avx2")
+inline HueSector SectorLanes(__m256i hue) {
+    const __m256i sectorWidth = Lanes16(6000);
+    const __m256i sector = _mm256_srli_epi16(_mm256_mulhi_epu16(hue, Lanes16(44740)), 12);
+    const __m256i into = _mm256_sub_epi16(hue, _mm256_mullo_epi16(sector, sectorWidth));
+    const __m256i falling = _mm256_srai_epi16(_mm256_slli_epi16(sector, 15), 15);
+    const __m256i u = _mm256_blendv_epi8(into, _mm256_sub_epi16(sectorWidth, into), falling);
+    const __m256i pure = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(u, _mm256_srli_epi16(u, 4)), Lanes16(41944)), 4);
+    return {sector, pure};
+}
+
+// The pure value p shaded: toward white by 255 - s, toward black by v.
+ORMEL_VECTOR_FORM("avx2")
+inline __m256i ShadedLanes(__m256i pure, __m256i paleness, __m256i maximum) {
+    const __m256i white = _mm256_add_epi16(pure, By255(_mm256_mullo_epi16(_mm256_sub_epi16(Lanes16(255), pure), paleness)));
+    return By255(_mm256_mullo_epi16(white, maximum));
+}
+
+// old + (rebuilt - old) x level / 255, the quotient truncated toward zero.
+ORMEL_VECTOR_FORM("avx2")
+inline __m256i MixedLanes(__m256i old, __m256i rebuilt, __m256i level) {
+    const __m256i difference = _mm256_sub_epi16(rebuilt, old);
+    return _mm256_add_epi16(old, _mm256_sign_epi16(By255(_mm256_mullo_epi16(_mm256_abs_epi16(difference), level)), difference));
+}
+
+// What a vector run holds in registers.
+struct VectorRun {
+    WidePixelShuffles shuffles;
+    __m256i target;  // the target hue, 16-bit lanes
+    __m256i level;
+    HueSector united;  // the target's sector and pure value, for unite
+};
+
+// Thirty-two pixels in place.
+template <HueChoice Choice, bool FullLevel>
+ORMEL_VECTOR_FORM("avx2")
+inline void VectorBlock(const VectorRun& run, uint8_t* pixels) {
+    __m256i channel[3];
+    LoadWideChannels(run.shuffles, pixels, channel);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i maximum = _mm256_max_epu8(_mm256_max_epu8(channel[0], channel[1]), channel[2]);
+    const __m256i minimum = _mm256_min_epu8(_mm256_min_epu8(channel[0], channel[1]), channel[2]);
+    const __m256i range = _mm256_sub_epi8(maximum, minimum);
+    // HueOfExcess's choice of the two excesses that share the hue, and the
+    // third of the turn they span (0, 1 or 2).
+    const __m256i bx = _mm256_sub_epi8(channel[0], minimum), gx = _mm256_sub_epi8(channel[1], minimum),
+                  rx = _mm256_sub_epi8(channel[2], minimum);
+    const __m256i blueLeast = _mm256_cmpeq_epi8(bx, zero);
+    const __m256i redLeast = _mm256_andnot_si256(blueLeast, _mm256_cmpeq_epi8(rx, zero));
+    const __m256i first = _mm256_blendv_epi8(_mm256_blendv_epi8(rx, bx, redLeast), gx, blueLeast);
+    const __m256i second = _mm256_blendv_epi8(_mm256_blendv_epi8(bx, gx, redLeast), rx, blueLeast);
+    const __m256i third = _mm256_add_epi8(_mm256_add_epi8(_mm256_set1_epi8(2), redLeast), _mm256_add_epi8(blueLeast, blueLeast));
+    __m256i sectors[2], shaded[2];
+#pragma GCC unroll 16
+    for (int32_t half = 0; half < 2; ++half) {
+        const __m256i v = WidenedHalf(maximum, half), spread = WidenedHalf(range, half);
+        // 255 - s; a black pixel's is wrong by 1 and shaded to 0 all the same.
+        const __m256i paleness = _mm256_sub_epi16(
+            Lanes16(255), ScaledQuotient(spread, v, FractionsAt(kSaturationFractions.of, v), 255));
+        HueSector sector = run.united;
+        if constexpr (Choice != kChoiceUnite) {
+            const __m256i a = WidenedHalf(first, half), sum = _mm256_add_epi16(a, WidenedHalf(second, half));
+            // A grey's share, 0 over 0, is taken as 0 over 1.
+            const __m256i share =
+                ScaledQuotient(a, _mm256_max_epu16(sum, Lanes16(1)), FractionsAt(kShareFractions.of, sum), 12000);
+            const __m256i hue = _mm256_add_epi16(share, _mm256_mullo_epi16(WidenedHalf(third, half), Lanes16(12000)));
+            sector = SectorLanes(Choice == kChoiceTranslate ? TranslatedLanes(hue, run.target) : hue);
+        }
+        sectors[half] = sector.sector;
+        shaded[half] = ShadedLanes(sector.pure, paleness, v);
+    }
+    const __m256i sector = _mm256_packus_epi16(sectors[0], sectors[1]);
+    const __m256i pure = _mm256_packus_epi16(shaded[0], shaded[1]);
+    __m256i rebuilt[3];
+#pragma GCC unroll 16
+    for (int32_t k = 0; k < 3; ++k) {
+        const __m256i full = _mm256_shuffle_epi8(
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kSectorRoles.full[k]))), sector);
+        const __m256i isPure = _mm256_shuffle_epi8(
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kSectorRoles.pure[k]))), sector);
+        rebuilt[k] = _mm256_blendv_epi8(_mm256_blendv_epi8(minimum, maximum, full), pure, isPure);
+    }
+    if constexpr (!FullLevel) {
+#pragma GCC unroll 16
+        for (int32_t k = 0; k < 3; ++k)
+            rebuilt[k] = _mm256_packus_epi16(MixedLanes(WidenedHalf(channel[k], 0), WidenedHalf(rebuilt[k], 0), run.level),
+                                             MixedLanes(WidenedHalf(channel[k], 1), WidenedHalf(rebuilt[k], 1), run.level));
+    }
+    StoreWideChannels(run.shuffles, rebuilt, pixels);
+}
+
+// The whole row, thirty-two pixels at a time; the last few through a block
+// of their own, of which only they are copied back.
+template <HueChoice Choice, bool FullLevel>
+ORMEL_VECTOR_FORM("avx2")
+void VectorRowOf(const HueColorRun& hueRun, int32_t width, uint8_t* pixels) {
+    VectorRun run;
+    run.shuffles = LoadWidePixelShuffles();
+    run.target = Lanes16(hueRun.targetHue);
+    run.level = Lanes16(hueRun.level);
+    run.united = SectorLanes(run.target);
+    int32_t x = 0;
+    for (; x + 32 <= width; x += 32, pixels += 96) VectorBlock<Choice, FullLevel>(run, pixels);
+    if (x >= width) return;
+    uint8_t block[96] = {};
+    const size_t bytes = size_t(width - x) * 3;
+    __builtin_memcpy(block, pixels, bytes);
+    VectorBlock<Choice, FullLevel>(run, block);
+    __builtin_memcpy(pixels, block, bytes);
+}
+
+template <HueChoice Choice>
+void VectorRowBy(const HueColorRun& run, int32_t width, uint8_t* pixels) {
+    if (run.fullLevel) VectorRowOf<Choice, true>(run, width, pixels);
+    else VectorRowOf<Choice, false>(run, width, pixels);
+}
+
+}  // namespace
+
 void HueColorRow(const HueColorRun& run, int32_t width, uint8_t* pixels) {
-    if (run.fullLevel) RowAtLevel<true>(run, width, pixels);
-    else RowAtLevel<false>(run, width, pixels);
+    if (!run.vector) {
+        if (run.fullLevel) PlainRowAtLevel<true>(run, width, pixels);
+        else PlainRowAtLevel<false>(run, width, pixels);
+    } else if (run.hueMode == kHueTranslate) {
+        VectorRowBy<kChoiceTranslate>(run, width, pixels);
+    } else if (run.hueMode == kHueUnite) {
+        VectorRowBy<kChoiceUnite>(run, width, pixels);
+    } else {
+        VectorRowBy<kChoiceKeep>(run, width, pixels);
+    }
 }
