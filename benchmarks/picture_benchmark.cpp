@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -171,11 +172,24 @@ void PrepareHiLight() {
 void HiLightStep(int32_t, uint8_t* pixels) { HiLightRow(TheHiLightRun, kWidth, pixels); }
 
 HueColorRun TheHueColorRun;
+template <int32_t Mode>
+HueColorSettings HueColorSettingsOf() {
+    HueColorSettings s = Defaults<HueColorSettings>(HueColorLayout);
+    s.hueMode = uint16_t(Mode);
+    return s;
+}
+template <int32_t Mode>
 void PrepareHueColor() {
-    const HueColorSettings s = Defaults<HueColorSettings>(HueColorLayout);
+    const HueColorSettings s = HueColorSettingsOf<Mode>();
     PrepareHueColorRun(TheHueColorRun, ProcessorFeaturesNow().avx2, s.targetColor, s.hueMode, s.level);
 }
 void HueColorStep(int32_t, uint8_t* pixels) { HueColorRow(TheHueColorRun, kWidth, pixels); }
+// The defaults but unite, in the settings file FilterProc reads.
+void WriteHueColorUnite(const std::filesystem::path& folder) {
+    const HueColorSettings s = HueColorSettingsOf<kHueUnite>();
+    std::ofstream(folder / HueColorLayout.settingsFileName, std::ios::binary)
+        .write(reinterpret_cast<const char*>(&s), sizeof s);
+}
 
 TwoColorRun TheTwoColorRun;
 template <TwoColorMeasure Measure, const RecordLayout& Layout>
@@ -194,8 +208,8 @@ void PrepareLinePattern() {
 }
 void LinePatternStep(int32_t row, uint8_t* pixels) { LinePatternRow(TheLinePatternRun, row, kWidth, pixels); }
 
-// FilterProc of the module at `path`, on its defaults: the settings folder
-// holds no settings file.
+// FilterProc of the module at `path`, on its defaults (the settings folder
+// holds no settings file) or on the record `writeSettings` puts there.
 struct LoadedFilter {
     HMODULE module = nullptr;
     decltype(&FilterProc) proc = nullptr;
@@ -211,7 +225,7 @@ void FilterProcOver(uint8_t* pixels) {
         std::abort();
 }
 
-void FilterProcOf(benchmark::State& state, const char* path) {
+void FilterProcOf(benchmark::State& state, const char* path, void (*writeSettings)(const std::filesystem::path&)) {
     Current.module = LoadLibraryA(path);
     if (!Current.module) {
         state.SkipWithError("the module does not load");
@@ -223,6 +237,7 @@ void FilterProcOf(benchmark::State& state, const char* path) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("ormel-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
+    if (writeSettings) writeSettings(folder);
     Current.settingsDir = folder.string() + "/";
     MeasurePasses(state, FilterProcOver);
     standin::UnregisterWindow(Current.window);
@@ -235,6 +250,7 @@ struct PictureBenchmark {
     void (*prepare)();
     void (*step)(int32_t, uint8_t*);  // null: FilterProc alone
     const char* path;
+    void (*writeSettings)(const std::filesystem::path&) = nullptr;  // null: the defaults
 };
 
 const PictureBenchmark kFilters[] = {
@@ -245,7 +261,8 @@ const PictureBenchmark kFilters[] = {
     {"ORMEL_05 Value->Color", PrepareTwoColor<kMeasureValue, ValueColorLayout>, TwoColorStep, ORMEL_05_PATH},
     {"ORMEL_06 Saturation->Color", PrepareTwoColor<kMeasureSpread, SaturationColorLayout>, TwoColorStep,
      ORMEL_06_PATH},
-    {"ORMEL_07 Hue->Color", PrepareHueColor, HueColorStep, ORMEL_07_PATH},
+    {"ORMEL_07 Hue->Color", PrepareHueColor<kHueTranslate>, HueColorStep, ORMEL_07_PATH},
+    {"ORMEL_07 Hue->Color unite", PrepareHueColor<kHueUnite>, HueColorStep, ORMEL_07_PATH, WriteHueColorUnite},
     {"ORMEL_10 Line Pattern", PrepareLinePattern, LinePatternStep, ORMEL_10_PATH},
     {"ORMEL_08 Softly", nullptr, nullptr, ORMEL_08_PATH},
     {"ORMEL_09 Dim", nullptr, nullptr, ORMEL_09_PATH},
@@ -266,7 +283,8 @@ const bool Registered = [] {
                 RowStepOfRun = filter.step;
                 MeasurePasses(state, StepRowsOver);
             }));
-        Timed(benchmark::RegisterBenchmark(("FilterProc/" + filter.name).c_str(), FilterProcOf, filter.path));
+        Timed(benchmark::RegisterBenchmark(("FilterProc/" + filter.name).c_str(), FilterProcOf, filter.path,
+                                                 filter.writeSettings));
     }
     return true;
 }();

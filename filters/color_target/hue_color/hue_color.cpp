@@ -159,23 +159,21 @@ void PlainRowAtLevel(const HueColorRun& run, int32_t width, uint8_t* pixels) {
 // times v / 255 is m); only the third, the pure value p, is worked out.
 // And the sector of the new hue alone says which channel is which.
 
-// N / d for every divisor d of a share (1..510) or of the saturation (1..255),
-// truncated in 16.16 fixed point: the whole part in the low half, the
-// fraction in the high half; 0 for d = 0.
-template <int32_t N, int32_t Count>
-struct Fractions {
-    uint32_t of[Count];
+// 12000 / d for every sum d of two excesses (1..510), truncated in 16.16
+// fixed point: the whole part in the low half, the fraction in the high
+// half; 0 for d = 0.
+struct ShareFractions {
+    uint32_t of[511];
 };
 
-template <int32_t N, int32_t Count>
-constexpr Fractions<N, Count> BuildFractions() {
-    Fractions<N, Count> f{};
-    for (int32_t d = 1; d < Count; ++d) f.of[d] = uint32_t(N / d) | uint32_t(int64_t(N % d) * 65536 / d) << 16;
+constexpr ShareFractions BuildShareFractions() {
+    ShareFractions f{};
+    for (int32_t d = 1; d < 511; ++d)
+        f.of[d] = uint32_t(12000 / d) | uint32_t(int64_t(12000 % d) * 65536 / d) << 16;
     return f;
 }
 
-constexpr Fractions<12000, 511> kShareFractions = BuildFractions<12000, 511>();
-constexpr Fractions<255, 256> kSaturationFractions = BuildFractions<255, 256>();
+constexpr ShareFractions kShareFractions = BuildShareFractions();
 
 // The channels' roles in each sector of 6000 of the new hue: all ones where
 // the pure colour's channel (row order) is 255, and where it is neither 255
@@ -215,36 +213,58 @@ inline __m256i AtLeast(__m256i a, __m256i b) { return _mm256_cmpeq_epi16(_mm256_
 ORMEL_VECTOR_FORM("avx2")
 inline __m256i By255(__m256i n) { return _mm256_srli_epi16(_mm256_mulhi_epu16(n, Lanes16(0x8081)), 7); }
 
-// N / d of sixteen 16-bit lanes' divisors, as two lanes each: whole part
-// and fraction.
+// The share fractions of the sums in sixteen 16-bit lanes, looked up as
+// eight words of each half of the lanes; packing the words back puts each
+// lane where its sum stood.
 struct LaneFractions {
     __m256i whole;
     __m256i part;
 };
 
-// The entries of `table` at the sixteen 16-bit lanes of `index`, looked up
-// as eight words of each half of the lanes; packing the words back puts
-// each lane where its index stood.
 ORMEL_VECTOR_FORM("avx2")
-inline LaneFractions FractionsAt(const uint32_t* table, __m256i index) {
+inline LaneFractions ShareFractionsAt(__m256i sum) {
     const __m256i zero = _mm256_setzero_si256();
-    const int* base = reinterpret_cast<const int*>(table);
-    const __m256i low = _mm256_i32gather_epi32(base, _mm256_unpacklo_epi16(index, zero), 4);
-    const __m256i high = _mm256_i32gather_epi32(base, _mm256_unpackhi_epi16(index, zero), 4);
+    const int* table = reinterpret_cast<const int*>(kShareFractions.of);
+    const __m256i low = _mm256_i32gather_epi32(table, _mm256_unpacklo_epi16(sum, zero), 4);
+    const __m256i high = _mm256_i32gather_epi32(table, _mm256_unpackhi_epi16(sum, zero), 4);
     const __m256i lowHalves = _mm256_set1_epi32(0xFFFF);
     return {_mm256_packus_epi32(_mm256_and_si256(low, lowHalves), _mm256_and_si256(high, lowHalves)),
             _mm256_packus_epi32(_mm256_srli_epi32(low, 16), _mm256_srli_epi32(high, 16))};
 }
 
-// n x N / d in 16-bit lanes, with f the lanes' truncated N / d and the
-// quotient below 2^16: n x f falls short of it by less than n / 2^16, so by
-// at most 1, which the remainder shows; the remainder is then below 2d and
-// so exact modulo 2^16.
+// a x 12000 / (a + b) in 16-bit lanes from the sum's truncated 12000 / d: a
+// times it falls short of the share by less than a / 2^16, so by at most 1,
+// which the remainder shows; the remainder is then below 2d and so exact
+// modulo 2^16. A grey's share, 0 over 0, is taken as 0 over 1.
 ORMEL_VECTOR_FORM("avx2")
-inline __m256i ScaledQuotient(__m256i n, __m256i d, const LaneFractions& f, int32_t N) {
-    const __m256i estimate = _mm256_add_epi16(_mm256_mullo_epi16(n, f.whole), _mm256_mulhi_epu16(n, f.part));
-    const __m256i remainder = _mm256_sub_epi16(_mm256_mullo_epi16(n, Lanes16(N)), _mm256_mullo_epi16(d, estimate));
-    return _mm256_sub_epi16(estimate, AtLeast(remainder, d));
+inline __m256i ShareLanes(__m256i a, __m256i b) {
+    const __m256i sum = _mm256_add_epi16(a, b);
+    const LaneFractions f = ShareFractionsAt(sum);
+    const __m256i estimate = _mm256_add_epi16(_mm256_mullo_epi16(a, f.whole), _mm256_mulhi_epu16(a, f.part));
+    const __m256i remainder =
+        _mm256_sub_epi16(_mm256_mullo_epi16(a, Lanes16(12000)), _mm256_mullo_epi16(sum, estimate));
+    return _mm256_sub_epi16(estimate, AtLeast(remainder, _mm256_max_epu16(sum, Lanes16(1))));
+}
+
+// 255 - s = ceil(255 m / v) in byte lanes, by long division: eight bits of
+// 256 m / v = F + R / v, so 255 m / v = F + (R - m) / v and its ceiling is F,
+// or F + 1 where R > m. Where m = v (a grey, or black) every step finds the
+// remainder at the divisor again: F = 255 and R = m, so 255 as the rule
+// gives (black's is shaded to 0 all the same).
+ORMEL_VECTOR_FORM("avx2")
+inline __m256i PalenessBytes(__m256i maximum, __m256i minimum) {
+    __m256i remainder = minimum, quotient = _mm256_setzero_si256();
+#pragma GCC unroll 16
+    for (int32_t bit = 0; bit < 8; ++bit) {
+        // Twice the remainder reaches v where the remainder reaches v less it.
+        const __m256i rest = _mm256_sub_epi8(maximum, remainder);
+        const __m256i reaches = _mm256_cmpeq_epi8(_mm256_max_epu8(remainder, rest), remainder);
+        remainder = _mm256_sub_epi8(_mm256_add_epi8(remainder, remainder), _mm256_and_si256(reaches, maximum));
+        quotient = _mm256_sub_epi8(_mm256_add_epi8(quotient, quotient), reaches);
+    }
+    // F + 1, less 1 where R <= m.
+    return _mm256_add_epi8(_mm256_sub_epi8(quotient, _mm256_set1_epi8(-1)),
+                           _mm256_cmpeq_epi8(_mm256_max_epu8(minimum, remainder), minimum));
 }
 
 // x (18000 - x) / 18000 for x in 0..18000: the top of the product (2x times
@@ -319,18 +339,33 @@ struct VectorRun {
     HueSector united;  // the target's sector and pure value, for unite
 };
 
-// Thirty-two pixels in place.
-template <HueChoice Choice, bool FullLevel>
+// The pixels of one stretch of a row, taken apart: per 32 pixels their
+// channels, largest and smallest channels, their hue in two vectors of
+// 16-bit lanes, then the sector of the new hue and the shaded pure value.
+constexpr int32_t kStretchBlocks = 8;
+
+struct Stretch {
+    __m256i channel[kStretchBlocks][3];
+    __m256i maximum[kStretchBlocks];
+    __m256i minimum[kStretchBlocks];
+    __m256i hue[kStretchBlocks][2];
+    __m256i sector[kStretchBlocks];
+    __m256i pure[kStretchBlocks];
+};
+
+// The channels of block b of the stretch, their extremes and their hue.
+template <HueChoice Choice>
 ORMEL_VECTOR_FORM("avx2")
-inline void VectorBlock(const VectorRun& run, uint8_t* pixels) {
-    __m256i channel[3];
+inline void AnalysedBlock(const VectorRun& run, const uint8_t* pixels, Stretch& stretch, int32_t b) {
+    __m256i* channel = stretch.channel[b];
     LoadWideChannels(run.shuffles, pixels, channel);
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i maximum = _mm256_max_epu8(_mm256_max_epu8(channel[0], channel[1]), channel[2]);
     const __m256i minimum = _mm256_min_epu8(_mm256_min_epu8(channel[0], channel[1]), channel[2]);
-    const __m256i range = _mm256_sub_epi8(maximum, minimum);
+    stretch.maximum[b] = _mm256_max_epu8(_mm256_max_epu8(channel[0], channel[1]), channel[2]);
+    stretch.minimum[b] = minimum;
+    if constexpr (Choice == kChoiceUnite) return;
     // HueOfExcess's choice of the two excesses that share the hue, and the
     // third of the turn they span (0, 1 or 2).
+    const __m256i zero = _mm256_setzero_si256();
     const __m256i bx = _mm256_sub_epi8(channel[0], minimum), gx = _mm256_sub_epi8(channel[1], minimum),
                   rx = _mm256_sub_epi8(channel[2], minimum);
     const __m256i blueLeast = _mm256_cmpeq_epi8(bx, zero);
@@ -338,47 +373,69 @@ inline void VectorBlock(const VectorRun& run, uint8_t* pixels) {
     const __m256i first = _mm256_blendv_epi8(_mm256_blendv_epi8(rx, bx, redLeast), gx, blueLeast);
     const __m256i second = _mm256_blendv_epi8(_mm256_blendv_epi8(bx, gx, redLeast), rx, blueLeast);
     const __m256i third = _mm256_add_epi8(_mm256_add_epi8(_mm256_set1_epi8(2), redLeast), _mm256_add_epi8(blueLeast, blueLeast));
+#pragma GCC unroll 16
+    for (int32_t half = 0; half < 2; ++half) {
+        const __m256i share = ShareLanes(WidenedHalf(first, half), WidenedHalf(second, half));
+        stretch.hue[b][half] = _mm256_add_epi16(share, _mm256_mullo_epi16(WidenedHalf(third, half), Lanes16(12000)));
+    }
+}
+
+// The sector of block b's new hues and their pure values shaded.
+template <HueChoice Choice>
+ORMEL_VECTOR_FORM("avx2")
+inline void ShadedBlock(const VectorRun& run, Stretch& stretch, int32_t b) {
+    const __m256i paleness = PalenessBytes(stretch.maximum[b], stretch.minimum[b]);
     __m256i sectors[2], shaded[2];
 #pragma GCC unroll 16
     for (int32_t half = 0; half < 2; ++half) {
-        const __m256i v = WidenedHalf(maximum, half), spread = WidenedHalf(range, half);
-        // 255 - s; a black pixel's is wrong by 1 and shaded to 0 all the same.
-        const __m256i paleness = _mm256_sub_epi16(
-            Lanes16(255), ScaledQuotient(spread, v, FractionsAt(kSaturationFractions.of, v), 255));
+        const __m256i v = WidenedHalf(stretch.maximum[b], half);
         HueSector sector = run.united;
-        if constexpr (Choice != kChoiceUnite) {
-            const __m256i a = WidenedHalf(first, half), sum = _mm256_add_epi16(a, WidenedHalf(second, half));
-            // A grey's share, 0 over 0, is taken as 0 over 1.
-            const __m256i share =
-                ScaledQuotient(a, _mm256_max_epu16(sum, Lanes16(1)), FractionsAt(kShareFractions.of, sum), 12000);
-            const __m256i hue = _mm256_add_epi16(share, _mm256_mullo_epi16(WidenedHalf(third, half), Lanes16(12000)));
-            sector = SectorLanes(Choice == kChoiceTranslate ? TranslatedLanes(hue, run.target) : hue);
-        }
+        if constexpr (Choice == kChoiceTranslate) sector = SectorLanes(TranslatedLanes(stretch.hue[b][half], run.target));
+        if constexpr (Choice == kChoiceKeep) sector = SectorLanes(stretch.hue[b][half]);
         sectors[half] = sector.sector;
-        shaded[half] = ShadedLanes(sector.pure, paleness, v);
+        shaded[half] = ShadedLanes(sector.pure, WidenedHalf(paleness, half), v);
     }
-    const __m256i sector = _mm256_packus_epi16(sectors[0], sectors[1]);
-    const __m256i pure = _mm256_packus_epi16(shaded[0], shaded[1]);
+    stretch.sector[b] = _mm256_packus_epi16(sectors[0], sectors[1]);
+    stretch.pure[b] = _mm256_packus_epi16(shaded[0], shaded[1]);
+}
+
+// Block b rebuilt by its sectors, mixed with the old pixels and stored.
+template <bool FullLevel>
+ORMEL_VECTOR_FORM("avx2")
+inline void StoredBlock(const VectorRun& run, const Stretch& stretch, int32_t b, uint8_t* pixels) {
     __m256i rebuilt[3];
 #pragma GCC unroll 16
     for (int32_t k = 0; k < 3; ++k) {
         const __m256i full = _mm256_shuffle_epi8(
-            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kSectorRoles.full[k]))), sector);
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kSectorRoles.full[k]))),
+            stretch.sector[b]);
         const __m256i isPure = _mm256_shuffle_epi8(
-            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kSectorRoles.pure[k]))), sector);
-        rebuilt[k] = _mm256_blendv_epi8(_mm256_blendv_epi8(minimum, maximum, full), pure, isPure);
-    }
-    if constexpr (!FullLevel) {
-#pragma GCC unroll 16
-        for (int32_t k = 0; k < 3; ++k)
-            rebuilt[k] = _mm256_packus_epi16(MixedLanes(WidenedHalf(channel[k], 0), WidenedHalf(rebuilt[k], 0), run.level),
-                                             MixedLanes(WidenedHalf(channel[k], 1), WidenedHalf(rebuilt[k], 1), run.level));
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kSectorRoles.pure[k]))),
+            stretch.sector[b]);
+        rebuilt[k] = _mm256_blendv_epi8(_mm256_blendv_epi8(stretch.minimum[b], stretch.maximum[b], full),
+                                        stretch.pure[b], isPure);
+        if constexpr (!FullLevel) {
+            const __m256i old = stretch.channel[b][k];
+            rebuilt[k] = _mm256_packus_epi16(MixedLanes(WidenedHalf(old, 0), WidenedHalf(rebuilt[k], 0), run.level),
+                                             MixedLanes(WidenedHalf(old, 1), WidenedHalf(rebuilt[k], 1), run.level));
+        }
     }
     StoreWideChannels(run.shuffles, rebuilt, pixels);
 }
 
-// The whole row, thirty-two pixels at a time; the last few through a block
-// of their own, of which only they are copied back.
+// Up to kStretchBlocks blocks of 32 pixels in place, in three loops: each
+// loop's steps are short and independent, so that the processor overlaps
+// them where one loop over everything would wait on its long chain.
+template <HueChoice Choice, bool FullLevel>
+ORMEL_VECTOR_FORM("avx2")
+inline void VectorStretch(const VectorRun& run, int32_t blocks, uint8_t* pixels, Stretch& stretch) {
+    for (int32_t b = 0; b < blocks; ++b) AnalysedBlock<Choice>(run, pixels + 96 * b, stretch, b);
+    for (int32_t b = 0; b < blocks; ++b) ShadedBlock<Choice>(run, stretch, b);
+    for (int32_t b = 0; b < blocks; ++b) StoredBlock<FullLevel>(run, stretch, b, pixels + 96 * b);
+}
+
+// The whole row, stretch by stretch; the last few pixels through a block of
+// their own, of which only they are copied back.
 template <HueChoice Choice, bool FullLevel>
 ORMEL_VECTOR_FORM("avx2")
 void VectorRowOf(const HueColorRun& hueRun, int32_t width, uint8_t* pixels) {
@@ -387,13 +444,19 @@ void VectorRowOf(const HueColorRun& hueRun, int32_t width, uint8_t* pixels) {
     run.target = Lanes16(hueRun.targetHue);
     run.level = Lanes16(hueRun.level);
     run.united = SectorLanes(run.target);
+    Stretch stretch;
     int32_t x = 0;
-    for (; x + 32 <= width; x += 32, pixels += 96) VectorBlock<Choice, FullLevel>(run, pixels);
+    while (x + 32 <= width) {
+        const int32_t blocks = (width - x) / 32 < kStretchBlocks ? (width - x) / 32 : kStretchBlocks;
+        VectorStretch<Choice, FullLevel>(run, blocks, pixels, stretch);
+        x += 32 * blocks;
+        pixels += 96 * blocks;
+    }
     if (x >= width) return;
     uint8_t block[96] = {};
     const size_t bytes = size_t(width - x) * 3;
     __builtin_memcpy(block, pixels, bytes);
-    VectorBlock<Choice, FullLevel>(run, block);
+    VectorStretch<Choice, FullLevel>(run, 1, block, stretch);
     __builtin_memcpy(pixels, block, bytes);
 }
 
