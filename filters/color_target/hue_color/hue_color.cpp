@@ -349,6 +349,7 @@ struct Stretch {
     __m256i maximum[kStretchBlocks];
     __m256i minimum[kStretchBlocks];
     __m256i hue[kStretchBlocks][2];
+    __m256i paleness[kStretchBlocks];
     __m256i sector[kStretchBlocks];
     __m256i pure[kStretchBlocks];
 };
@@ -362,6 +363,7 @@ inline void AnalysedBlock(const VectorRun& run, const uint8_t* pixels, Stretch& 
     const __m256i minimum = _mm256_min_epu8(_mm256_min_epu8(channel[0], channel[1]), channel[2]);
     stretch.maximum[b] = _mm256_max_epu8(_mm256_max_epu8(channel[0], channel[1]), channel[2]);
     stretch.minimum[b] = minimum;
+    stretch.paleness[b] = PalenessBytes(stretch.maximum[b], minimum);
     if constexpr (Choice == kChoiceUnite) return;
     // HueOfExcess's choice of the two excesses that share the hue, and the
     // third of the turn they span (0, 1 or 2).
@@ -384,7 +386,7 @@ inline void AnalysedBlock(const VectorRun& run, const uint8_t* pixels, Stretch& 
 template <HueChoice Choice>
 ORMEL_VECTOR_FORM("avx2")
 inline void ShadedBlock(const VectorRun& run, Stretch& stretch, int32_t b) {
-    const __m256i paleness = PalenessBytes(stretch.maximum[b], stretch.minimum[b]);
+    const __m256i paleness = stretch.paleness[b];
     __m256i sectors[2], shaded[2];
 #pragma GCC unroll 16
     for (int32_t half = 0; half < 2; ++half) {
