@@ -227,9 +227,10 @@ inline LaneFractions ShareFractionsAt(__m256i sum) {
     const int* table = reinterpret_cast<const int*>(kShareFractions.of);
     const __m256i low = _mm256_i32gather_epi32(table, _mm256_unpacklo_epi16(sum, zero), 4);
     const __m256i high = _mm256_i32gather_epi32(table, _mm256_unpackhi_epi16(sum, zero), 4);
-    const __m256i lowHalves = _mm256_set1_epi32(0xFFFF);
-    return {_mm256_packus_epi32(_mm256_and_si256(low, lowHalves), _mm256_and_si256(high, lowHalves)),
-            _mm256_packus_epi32(_mm256_srli_epi32(low, 16), _mm256_srli_epi32(high, 16))};
+    // Each half's whole parts into its low eight bytes, fractions into its high.
+    const __m256i split = _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15));
+    const __m256i lowSplit = _mm256_shuffle_epi8(low, split), highSplit = _mm256_shuffle_epi8(high, split);
+    return {_mm256_unpacklo_epi64(lowSplit, highSplit), _mm256_unpackhi_epi64(lowSplit, highSplit)};
 }
 
 // a x 12000 / (a + b) in 16-bit lanes from the sum's truncated 12000 / d: a
