@@ -213,20 +213,25 @@ inline __m256i AtLeast(__m256i a, __m256i b) { return _mm256_cmpeq_epi16(_mm256_
 ORMEL_VECTOR_FORM("avx2")
 inline __m256i By255(__m256i n) { return _mm256_srli_epi16(_mm256_mulhi_epu16(n, Lanes16(0x8081)), 7); }
 
-// The share fractions of the sums in sixteen 16-bit lanes, looked up as
-// eight words of each half of the lanes; packing the words back puts each
-// lane where its sum stood.
+// The share fractions of sixteen 16-bit lanes' sums, looked up one by one
+// (a gather is slower here) into `fractions` in the order of the words of
+// each half of the lanes: lanes 0-3 and 8-11, then 4-7 and 12-15.
+inline void LookUpShareFractions(const uint16_t sum[16], uint32_t fractions[16]) {
+#pragma GCC unroll 16
+    for (int32_t lane = 0; lane < 16; ++lane)
+        fractions[(lane & 3) | (lane & 4) << 1 | (lane & 8) >> 1] = kShareFractions.of[sum[lane]];
+}
+
 struct LaneFractions {
     __m256i whole;
     __m256i part;
 };
 
+// The fractions back in the lanes of their sums, whole parts and fractions apart.
 ORMEL_VECTOR_FORM("avx2")
-inline LaneFractions ShareFractionsAt(__m256i sum) {
-    const __m256i zero = _mm256_setzero_si256();
-    const int* table = reinterpret_cast<const int*>(kShareFractions.of);
-    const __m256i low = _mm256_i32gather_epi32(table, _mm256_unpacklo_epi16(sum, zero), 4);
-    const __m256i high = _mm256_i32gather_epi32(table, _mm256_unpackhi_epi16(sum, zero), 4);
+inline LaneFractions LaneFractionsOf(const uint32_t fractions[16]) {
+    const __m256i low = _mm256_load_si256(reinterpret_cast<const __m256i*>(fractions));
+    const __m256i high = _mm256_load_si256(reinterpret_cast<const __m256i*>(fractions + 8));
     // Each half's whole parts into its low eight bytes, fractions into its high.
     const __m256i split = _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15));
     const __m256i lowSplit = _mm256_shuffle_epi8(low, split), highSplit = _mm256_shuffle_epi8(high, split);
@@ -238,9 +243,7 @@ inline LaneFractions ShareFractionsAt(__m256i sum) {
 // which the remainder shows; the remainder is then below 2d and so exact
 // modulo 2^16. A grey's share, 0 over 0, is taken as 0 over 1.
 ORMEL_VECTOR_FORM("avx2")
-inline __m256i ShareLanes(__m256i a, __m256i b) {
-    const __m256i sum = _mm256_add_epi16(a, b);
-    const LaneFractions f = ShareFractionsAt(sum);
+inline __m256i ShareLanes(__m256i a, __m256i sum, const LaneFractions& f) {
     const __m256i estimate = _mm256_add_epi16(_mm256_mullo_epi16(a, f.whole), _mm256_mulhi_epu16(a, f.part));
     const __m256i remainder =
         _mm256_sub_epi16(_mm256_mullo_epi16(a, Lanes16(12000)), _mm256_mullo_epi16(sum, estimate));
@@ -341,21 +344,27 @@ struct VectorRun {
 };
 
 // The pixels of one stretch of a row, taken apart: per 32 pixels their
-// channels, largest and smallest channels, their hue in two vectors of
-// 16-bit lanes, then the sector of the new hue and the shaded pure value.
+// channels, largest and smallest channels and 255 - s; the first excess of
+// each hue's share, the third of the turn it lies in and the sum it is
+// divided by, with that sum's fraction; then the sector of the new hue and
+// the shaded pure value.
 constexpr int32_t kStretchBlocks = 8;
 
 struct Stretch {
     __m256i channel[kStretchBlocks][3];
     __m256i maximum[kStretchBlocks];
     __m256i minimum[kStretchBlocks];
-    __m256i hue[kStretchBlocks][2];
     __m256i paleness[kStretchBlocks];
+    __m256i first[kStretchBlocks];
+    __m256i third[kStretchBlocks];
+    alignas(32) uint16_t sum[kStretchBlocks][2][16];
+    alignas(32) uint32_t fractions[kStretchBlocks][2][16];
     __m256i sector[kStretchBlocks];
     __m256i pure[kStretchBlocks];
 };
 
-// The channels of block b of the stretch, their extremes and their hue.
+// The channels of block b of the stretch and what they give before any
+// lookup.
 template <HueChoice Choice>
 ORMEL_VECTOR_FORM("avx2")
 inline void AnalysedBlock(const VectorRun& run, const uint8_t* pixels, Stretch& stretch, int32_t b) {
@@ -375,12 +384,12 @@ inline void AnalysedBlock(const VectorRun& run, const uint8_t* pixels, Stretch& 
     const __m256i redLeast = _mm256_andnot_si256(blueLeast, _mm256_cmpeq_epi8(rx, zero));
     const __m256i first = _mm256_blendv_epi8(_mm256_blendv_epi8(rx, bx, redLeast), gx, blueLeast);
     const __m256i second = _mm256_blendv_epi8(_mm256_blendv_epi8(bx, gx, redLeast), rx, blueLeast);
-    const __m256i third = _mm256_add_epi8(_mm256_add_epi8(_mm256_set1_epi8(2), redLeast), _mm256_add_epi8(blueLeast, blueLeast));
+    stretch.first[b] = first;
+    stretch.third[b] = _mm256_add_epi8(_mm256_add_epi8(_mm256_set1_epi8(2), redLeast), _mm256_add_epi8(blueLeast, blueLeast));
 #pragma GCC unroll 16
-    for (int32_t half = 0; half < 2; ++half) {
-        const __m256i share = ShareLanes(WidenedHalf(first, half), WidenedHalf(second, half));
-        stretch.hue[b][half] = _mm256_add_epi16(share, _mm256_mullo_epi16(WidenedHalf(third, half), Lanes16(12000)));
-    }
+    for (int32_t half = 0; half < 2; ++half)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(stretch.sum[b][half]),
+                           _mm256_add_epi16(WidenedHalf(first, half), WidenedHalf(second, half)));
 }
 
 // The sector of block b's new hues and their pure values shaded.
@@ -393,8 +402,14 @@ inline void ShadedBlock(const VectorRun& run, Stretch& stretch, int32_t b) {
     for (int32_t half = 0; half < 2; ++half) {
         const __m256i v = WidenedHalf(stretch.maximum[b], half);
         HueSector sector = run.united;
-        if constexpr (Choice == kChoiceTranslate) sector = SectorLanes(TranslatedLanes(stretch.hue[b][half], run.target));
-        if constexpr (Choice == kChoiceKeep) sector = SectorLanes(stretch.hue[b][half]);
+        if constexpr (Choice != kChoiceUnite) {
+            const __m256i sum = _mm256_load_si256(reinterpret_cast<const __m256i*>(stretch.sum[b][half]));
+            const __m256i share = ShareLanes(WidenedHalf(stretch.first[b], half), sum,
+                                             LaneFractionsOf(stretch.fractions[b][half]));
+            const __m256i hue =
+                _mm256_add_epi16(share, _mm256_mullo_epi16(WidenedHalf(stretch.third[b], half), Lanes16(12000)));
+            sector = SectorLanes(Choice == kChoiceTranslate ? TranslatedLanes(hue, run.target) : hue);
+        }
         sectors[half] = sector.sector;
         shaded[half] = ShadedLanes(sector.pure, WidenedHalf(paleness, half), v);
     }
@@ -426,13 +441,16 @@ inline void StoredBlock(const VectorRun& run, const Stretch& stretch, int32_t b,
     StoreWideChannels(run.shuffles, rebuilt, pixels);
 }
 
-// Up to kStretchBlocks blocks of 32 pixels in place, in three loops: each
+// Up to kStretchBlocks blocks of 32 pixels in place, in four loops: each
 // loop's steps are short and independent, so that the processor overlaps
 // them where one loop over everything would wait on its long chain.
 template <HueChoice Choice, bool FullLevel>
 ORMEL_VECTOR_FORM("avx2")
 inline void VectorStretch(const VectorRun& run, int32_t blocks, uint8_t* pixels, Stretch& stretch) {
     for (int32_t b = 0; b < blocks; ++b) AnalysedBlock<Choice>(run, pixels + 96 * b, stretch, b);
+    if constexpr (Choice != kChoiceUnite)
+        for (int32_t b = 0; b < blocks; ++b)
+            for (int32_t half = 0; half < 2; ++half) LookUpShareFractions(stretch.sum[b][half], stretch.fractions[b][half]);
     for (int32_t b = 0; b < blocks; ++b) ShadedBlock<Choice>(run, stretch, b);
     for (int32_t b = 0; b < blocks; ++b) StoredBlock<FullLevel>(run, stretch, b, pixels + 96 * b);
 }
