@@ -367,7 +367,7 @@ struct Stretch {
 // lookup.
 template <HueChoice Choice>
 ORMEL_VECTOR_FORM("avx2")
-inline void AnalysedBlock(const VectorRun& run, const uint8_t* pixels, Stretch& stretch, int32_t b) {
+__attribute__((always_inline)) inline void AnalysedBlock(const VectorRun& run, const uint8_t* pixels, Stretch& stretch, int32_t b) {
     __m256i* channel = stretch.channel[b];
     LoadWideChannels(run.shuffles, pixels, channel);
     const __m256i minimum = _mm256_min_epu8(_mm256_min_epu8(channel[0], channel[1]), channel[2]);
@@ -395,7 +395,7 @@ inline void AnalysedBlock(const VectorRun& run, const uint8_t* pixels, Stretch& 
 // The sector of block b's new hues and their pure values shaded.
 template <HueChoice Choice>
 ORMEL_VECTOR_FORM("avx2")
-inline void ShadedBlock(const VectorRun& run, Stretch& stretch, int32_t b) {
+__attribute__((always_inline)) inline void ShadedBlock(const VectorRun& run, Stretch& stretch, int32_t b) {
     const __m256i paleness = stretch.paleness[b];
     __m256i sectors[2], shaded[2];
 #pragma GCC unroll 16
@@ -420,7 +420,7 @@ inline void ShadedBlock(const VectorRun& run, Stretch& stretch, int32_t b) {
 // Block b rebuilt by its sectors, mixed with the old pixels and stored.
 template <bool FullLevel>
 ORMEL_VECTOR_FORM("avx2")
-inline void StoredBlock(const VectorRun& run, const Stretch& stretch, int32_t b, uint8_t* pixels) {
+__attribute__((always_inline)) inline void StoredBlock(const VectorRun& run, const Stretch& stretch, int32_t b, uint8_t* pixels) {
     __m256i rebuilt[3];
 #pragma GCC unroll 16
     for (int32_t k = 0; k < 3; ++k) {
