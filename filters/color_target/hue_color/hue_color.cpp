@@ -175,9 +175,9 @@ constexpr ShareFractions BuildShareFractions() {
 
 constexpr ShareFractions kShareFractions = BuildShareFractions();
 
-// The channels' roles in each sector of 6000 of the new hue: all ones where
-// the pure colour's channel (row order) is 255, and where it is neither 255
-// nor 0.
+// The channels' roles in each sector of 6000 of the new hue, counted from
+// the one before the first (see SectorLanes): all ones where the pure
+// colour's channel (row order) is 255, and where it is neither 255 nor 0.
 struct SectorRoles {
     uint8_t full[3][16];
     uint8_t pure[3][16];
@@ -185,8 +185,8 @@ struct SectorRoles {
 
 constexpr SectorRoles BuildSectorRoles() {
     SectorRoles roles{};
-    for (int32_t sector = 0; sector < 6; ++sector) {
-        const Rgb c = PureColor(6000 * sector + 3000);
+    for (int32_t sector = 0; sector < 8; ++sector) {
+        const Rgb c = PureColor((6000 * sector + 33000) % kHueFullTurn);
         const int32_t rowOrder[3] = {c.b, c.g, c.r};
         for (int32_t k = 0; k < 3; ++k) {
             roles.full[k][sector] = uint8_t(rowOrder[k] == 255 ? 0xFF : 0);
@@ -271,38 +271,41 @@ inline __m256i PalenessBytes(__m256i maximum, __m256i minimum) {
                            _mm256_cmpeq_epi8(_mm256_max_epu8(minimum, remainder), minimum));
 }
 
-// x (18000 - x) / 18000 for x in 0..18000: the top of the product (2x times
-// 2 (18000 - x) over 2^16) times 2^30 / 18000, truncated, falls short by less
-// than 1, which the remainder modulo 2^16 shows (it stays below 36000).
+// From here on a hue is held 18000 less, in signed 16-bit lanes, so that two
+// compare in one step.
+
+// x (18000 - x) / 18000 for x in 0..18000, given x and 18000 - x: the top of
+// the product (2x times 2 (18000 - x) over 2^16) times 2^30 / 18000,
+// truncated, falls short by less than 1, which the remainder modulo 2^16
+// shows (it stays below 36000).
 ORMEL_VECTOR_FORM("avx2")
-inline __m256i HueStepLanes(__m256i x) {
+inline __m256i HueStepLanes(__m256i x, __m256i rest) {
     const __m256i half = Lanes16(kHueHalfTurn);
-    const __m256i rest = _mm256_sub_epi16(half, x);
     const __m256i top = _mm256_mulhi_epu16(_mm256_add_epi16(x, x), _mm256_add_epi16(rest, rest));
     const __m256i estimate = _mm256_mulhi_epu16(top, Lanes16(59652));
     const __m256i remainder = _mm256_sub_epi16(_mm256_mullo_epi16(x, rest), _mm256_mullo_epi16(estimate, half));
     return _mm256_sub_epi16(estimate, AtLeast(remainder, half));
 }
 
-// TranslateHue in unsigned 16-bit lanes, the result taken below the full
-// turn (36000 rebuilds like 0).
+// TranslateHue of a hue and target held 18000 less: the new hue plus 6000,
+// from 1500 to 46499, not taken back into the turn (SectorLanes needs it not).
 ORMEL_VECTOR_FORM("avx2")
 inline __m256i TranslatedLanes(__m256i hue, __m256i target) {
     const __m256i turn = Lanes16(kHueFullTurn), half = Lanes16(kHueHalfTurn);
-    // The way up from the hue to the target, 0..35999.
-    const __m256i up = _mm256_add_epi16(_mm256_sub_epi16(target, hue), _mm256_andnot_si256(AtLeast(target, hue), turn));
-    // Up when that is the shorter way or half the turn, else down the rest.
-    const __m256i upward = AtLeast(half, up);
-    const __m256i step = HueStepLanes(_mm256_blendv_epi8(_mm256_sub_epi16(turn, up), up, upward));
-    const __m256i moved = _mm256_blendv_epi8(_mm256_sub_epi16(hue, step), _mm256_add_epi16(hue, step), upward);
-    // Up past the turn, or down past 0 (wrapped to 61036 or more).
-    const __m256i back = _mm256_blendv_epi8(turn, Lanes16(-kHueFullTurn), upward);
-    return _mm256_add_epi16(moved, _mm256_and_si256(AtLeast(moved, turn), back));
+    // The way up from the hue to the target less half the turn, -18000..17999
+    // (exact modulo 2^16): at most 0 where up is the shorter way, and its
+    // size is 18000 less the shorter way x.
+    const __m256i centred = _mm256_add_epi16(_mm256_sub_epi16(_mm256_sub_epi16(target, hue), half),
+                                             _mm256_and_si256(_mm256_cmpgt_epi16(hue, target), turn));
+    const __m256i rest = _mm256_abs_epi16(centred);
+    const __m256i step = HueStepLanes(_mm256_sub_epi16(half, rest), rest);
+    return _mm256_add_epi16(_mm256_sub_epi16(hue, _mm256_sign_epi16(step, centred)), Lanes16(kHueHalfTurn + 6000));
 }
 
-// The sector of 6000 of a hue below 36000 and its pure value p, the one
-// channel of its pure colour that is neither 255 nor 0 (or either at a
-// sector's edge): hue / 6000 as hue x 44740 >> 28, and p = u x 255 / 6000 =
+// The sector of 6000 of a hue given 6000 more (below 60000), counted from
+// the one before the first, and its pure value p, the one channel of its
+// pure colour that is neither 255 nor 0 (or either at a sector's edge). The
+// sector is the hue / 6000 as hue x 44740 >> 28, and p = u x 255 / 6000 =
 // (u + u / 16) / 25 for u the hue's way into a rising sector or out of a
 // falling one, as (u + u / 16) x 41944 >> 20; both exact over their ranges.
 struct HueSector {
@@ -315,8 +318,9 @@ inline HueSector SectorLanes(__m256i hue) {
     const __m256i sectorWidth = Lanes16(6000);
     const __m256i sector = _mm256_srli_epi16(_mm256_mulhi_epu16(hue, Lanes16(44740)), 12);
     const __m256i into = _mm256_sub_epi16(hue, _mm256_mullo_epi16(sector, sectorWidth));
-    const __m256i falling = _mm256_srai_epi16(_mm256_slli_epi16(sector, 15), 15);
-    const __m256i u = _mm256_blendv_epi8(into, _mm256_sub_epi16(sectorWidth, into), falling);
+    // The odd sectors counted so are the rising ones.
+    const __m256i rising = _mm256_srai_epi16(_mm256_slli_epi16(sector, 15), 15);
+    const __m256i u = _mm256_blendv_epi8(_mm256_sub_epi16(sectorWidth, into), into, rising);
     const __m256i pure = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(u, _mm256_srli_epi16(u, 4)), Lanes16(41944)), 4);
     return {sector, pure};
 }
@@ -338,7 +342,7 @@ inline __m256i MixedLanes(__m256i old, __m256i rebuilt, __m256i level) {
 // What a vector run holds in registers.
 struct VectorRun {
     WidePixelShuffles shuffles;
-    __m256i target;  // the target hue, 16-bit lanes
+    __m256i target;  // the target hue, held 18000 less
     __m256i level;
     HueSector united;  // the target's sector and pure value, for unite
 };
@@ -406,9 +410,11 @@ __attribute__((always_inline)) inline void ShadedBlock(const VectorRun& run, Str
             const __m256i sum = _mm256_load_si256(reinterpret_cast<const __m256i*>(stretch.sum[b][half]));
             const __m256i share = ShareLanes(WidenedHalf(stretch.first[b], half), sum,
                                              LaneFractionsOf(stretch.fractions[b][half]));
-            const __m256i hue =
-                _mm256_add_epi16(share, _mm256_mullo_epi16(WidenedHalf(stretch.third[b], half), Lanes16(12000)));
-            sector = SectorLanes(Choice == kChoiceTranslate ? TranslatedLanes(hue, run.target) : hue);
+            const __m256i hue = _mm256_add_epi16(
+                share, _mm256_add_epi16(_mm256_mullo_epi16(WidenedHalf(stretch.third[b], half), Lanes16(12000)),
+                                        Lanes16(-kHueHalfTurn)));
+            sector = SectorLanes(Choice == kChoiceTranslate ? TranslatedLanes(hue, run.target)
+                                                            : _mm256_add_epi16(hue, Lanes16(kHueHalfTurn + 6000)));
         }
         sectors[half] = sector.sector;
         shaded[half] = ShadedLanes(sector.pure, WidenedHalf(paleness, half), v);
@@ -462,9 +468,9 @@ ORMEL_VECTOR_FORM("avx2")
 void VectorRowOf(const HueColorRun& hueRun, int32_t width, uint8_t* pixels) {
     VectorRun run;
     run.shuffles = LoadWidePixelShuffles();
-    run.target = Lanes16(hueRun.targetHue);
+    run.target = Lanes16(hueRun.targetHue - kHueHalfTurn);
     run.level = Lanes16(hueRun.level);
-    run.united = SectorLanes(run.target);
+    run.united = SectorLanes(Lanes16(hueRun.targetHue + 6000));
     Stretch stretch;
     int32_t x = 0;
     while (x + 32 <= width) {
