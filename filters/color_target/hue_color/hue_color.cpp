@@ -257,14 +257,15 @@ inline __m256i ShareLanes(__m256i a, __m256i sum, const LaneFractions& f) {
 // gives (black's is shaded to 0 all the same).
 ORMEL_VECTOR_FORM("avx2")
 inline __m256i PalenessBytes(__m256i maximum, __m256i minimum) {
+    // Each step's remainder is the smaller of twice the last, saturated, and
+    // twice the last less v, which wraps above twice the last where below
+    // 0; the bit is 1 where it is the second.
     __m256i remainder = minimum, quotient = _mm256_setzero_si256();
 #pragma GCC unroll 16
     for (int32_t bit = 0; bit < 8; ++bit) {
-        // Twice the remainder reaches v where the remainder reaches v less it.
-        const __m256i rest = _mm256_sub_epi8(maximum, remainder);
-        const __m256i reaches = _mm256_cmpeq_epi8(_mm256_max_epu8(remainder, rest), remainder);
-        remainder = _mm256_sub_epi8(_mm256_add_epi8(remainder, remainder), _mm256_and_si256(reaches, maximum));
-        quotient = _mm256_sub_epi8(_mm256_add_epi8(quotient, quotient), reaches);
+        const __m256i less = _mm256_sub_epi8(remainder, _mm256_sub_epi8(maximum, remainder));
+        remainder = _mm256_min_epu8(_mm256_adds_epu8(remainder, remainder), less);
+        quotient = _mm256_sub_epi8(_mm256_add_epi8(quotient, quotient), _mm256_cmpeq_epi8(remainder, less));
     }
     // F + 1, less 1 where R <= m.
     return _mm256_add_epi8(_mm256_sub_epi8(quotient, _mm256_set1_epi8(-1)),
