@@ -253,8 +253,8 @@ inline __m256i ShareLanes(__m256i a, __m256i sum, const LaneFractions& f) {
 // 255 - s = ceil(255 m / v) in byte lanes, by long division: eight bits of
 // 256 m / v = F + R / v, so 255 m / v = F + (R - m) / v and its ceiling is F,
 // or F + 1 where R > m. Where m = v (a grey, or black) every step finds the
-// remainder at the divisor again: F = 255 and R = m, so 255 as the rule
-// gives (black's is shaded to 0 all the same).
+// remainder at the divisor again: F = 255 and R = m, so 255, as the rule
+// gives.
 ORMEL_VECTOR_FORM("avx2")
 inline __m256i PalenessBytes(__m256i maximum, __m256i minimum) {
     // Each step's remainder is the smaller of twice the last, saturated, and

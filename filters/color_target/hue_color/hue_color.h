@@ -40,10 +40,10 @@ void HueColorPixel(uint8_t* pixel, int32_t targetHue, int32_t hueMode, int32_t l
 // HueColorPixel on every pixel. The plain form looks its rows up: the
 // saturation and hue shares of every channel pair, the pure colour of every
 // hue's new hue, both steps of the shading and the mix of every difference.
-// The vector form (AVX2) works thirty-two pixels out at a time in 16-bit
-// lanes and needs none of those tables: it divides by a looked-up quotient
-// and one correction, by constants with a high multiply, and keeps only the
-// run's values below.
+// The vector form (AVX2) works thirty-two pixels out at a time and needs
+// none of those tables: it divides a hue's share by a looked-up fraction
+// with one correction, the saturation by long division in byte lanes and
+// by constants with a high multiply, and keeps only the run's values below.
 struct HueColorRun {
     bool vector;
     bool fullLevel;      // level 255: the rebuilt colour itself
