@@ -43,7 +43,7 @@ void HueColorPixel(uint8_t* pixel, int32_t targetHue, int32_t hueMode, int32_t l
 // The vector form (AVX2) works thirty-two pixels out at a time and needs
 // none of those tables: it divides a hue's share by a looked-up fraction
 // with one correction, the saturation by long division in byte lanes and
-// by constants with a high multiply, and keeps only the run's values below.
+// by constants with a high multiply, and reads only the first five fields.
 struct HueColorRun {
     bool vector;
     bool fullLevel;      // level 255: the rebuilt colour itself
@@ -59,7 +59,8 @@ struct HueColorRun {
     int16_t mix[511];               // [rebuilt - old + 255] = (rebuilt - old) * level / 255
 };
 
-// The vector form only where the processor has AVX2. A level outside 0..255
+// vector chooses the vector form, which only a processor with AVX2 runs
+// (ProcessorFeaturesNow). A level outside 0..255
 // (only a damaged record holds one) is held at the nearer end, so the mix
 // neither overflows nor leaves the byte range.
 void PrepareHueColorRun(HueColorRun& run, bool vector, uint32_t targetColor, int32_t hueMode, int32_t level);
