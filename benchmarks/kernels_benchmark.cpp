@@ -10,6 +10,7 @@
 #include "filters/tone/color_characterize/characterize.h"
 #include "filters/tone/hi_light/hi_light.h"
 #include "filters/tone/posterize/posterize.h"
+#include "frame/processor.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ BENCHMARK(HueColorTranslateDirect);
 
 void HueColorTranslateTables(benchmark::State& state) {
     static HueColorRun run;
-    PrepareHueColorRun(run, 0x000080FF, kHueTranslate, 255);
+    PrepareHueColorRun(run, ProcessorFeaturesNow().avx2, 0x000080FF, kHueTranslate, 255);
     MeasureRow(state, [](uint8_t* row) { HueColorRow(run, kWidth, row); });
 }
 BENCHMARK(HueColorTranslateTables);

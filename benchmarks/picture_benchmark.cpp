@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -31,6 +33,7 @@
 #include "filters/tone/posterize/posterize.h"
 #include "filters/tone/posterize/posterize_settings.h"
 #include "frame/host_contract.h"
+#include "frame/processor.h"
 #include "platform/standin/standin.h"
 
 namespace {
@@ -172,11 +175,28 @@ void PrepareHiLight() {
 void HiLightStep(int32_t, uint8_t* pixels) { HiLightRow(TheHiLightRun, kWidth, pixels); }
 
 HueColorRun TheHueColorRun;
+template <int32_t Mode>
+HueColorSettings HueColorSettingsOf() {
+    HueColorSettings s = Defaults<HueColorSettings>(HueColorLayout);
+    s.hueMode = uint16_t(Mode);
+    return s;
+}
+template <int32_t Mode>
 void PrepareHueColor() {
-    const HueColorSettings s = Defaults<HueColorSettings>(HueColorLayout);
-    PrepareHueColorRun(TheHueColorRun, s.targetColor, s.hueMode, s.level);
+    const HueColorSettings s = HueColorSettingsOf<Mode>();
+    PrepareHueColorRun(TheHueColorRun, ProcessorFeaturesNow().avx2, s.targetColor, s.hueMode, s.level);
 }
 void HueColorStep(int32_t, uint8_t* pixels) { HueColorRow(TheHueColorRun, kWidth, pixels); }
+template <typename Settings>
+void WriteRecord(const std::filesystem::path& file, const Settings& settings) {
+    std::ofstream out(file, std::ios::binary);
+    if (!out.write(reinterpret_cast<const char*>(&settings), sizeof settings)) std::abort();
+}
+
+// The defaults but unite, in the settings file FilterProc reads.
+void WriteHueColorUnite(const std::filesystem::path& folder) {
+    WriteRecord(folder / HueColorLayout.settingsFileName, HueColorSettingsOf<kHueUnite>());
+}
 
 TwoColorRun TheTwoColorRun;
 template <TwoColorMeasure Measure, const RecordLayout& Layout>
@@ -195,8 +215,8 @@ void PrepareLinePattern() {
 }
 void LinePatternStep(int32_t row, uint8_t* pixels) { LinePatternRow(TheLinePatternRun, row, kWidth, pixels); }
 
-// FilterProc of the module at `path`, on its defaults: the settings folder
-// holds no settings file.
+// FilterProc of the module at `path`, on its defaults (the settings folder
+// holds no settings file) or on the record `writeSettings` puts there.
 struct LoadedFilter {
     HMODULE module = nullptr;
     decltype(&FilterProc) proc = nullptr;
@@ -212,13 +232,10 @@ void FilterProcOver(uint8_t* pixels) {
         std::abort();
 }
 
-// A settings file for the run: its name in the folder and the record.
-struct RunRecord {
-    const char* fileName = nullptr;
-    std::vector<uint8_t> bytes;
-};
+// Writes a settings record into the folder a run reads, or nothing.
+using SettingsWriter = std::function<void(const std::filesystem::path& folder)>;
 
-void FilterProcOf(benchmark::State& state, const char* path, const RunRecord& record) {
+void FilterProcOf(benchmark::State& state, const char* path, const SettingsWriter& writeSettings) {
     Current.module = LoadLibraryA(path);
     if (!Current.module) {
         state.SkipWithError("the module does not load");
@@ -230,13 +247,8 @@ void FilterProcOf(benchmark::State& state, const char* path, const RunRecord& re
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("ormel-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
+    if (writeSettings) writeSettings(folder);
     Current.settingsDir = folder.string() + "/";
-    if (record.fileName) {
-        std::FILE* file = std::fopen((folder / record.fileName).c_str(), "wb");
-        if (!file || std::fwrite(record.bytes.data(), 1, record.bytes.size(), file) != record.bytes.size() ||
-            std::fclose(file) != 0)
-            std::abort();
-    }
     MeasurePasses(state, FilterProcOver);
     standin::UnregisterWindow(Current.window);
     FreeLibrary(Current.module);
@@ -248,6 +260,7 @@ struct PictureBenchmark {
     void (*prepare)();
     void (*step)(int32_t, uint8_t*);  // null: FilterProc alone
     const char* path;
+    void (*writeSettings)(const std::filesystem::path&) = nullptr;  // null: the defaults
 };
 
 const PictureBenchmark kFilters[] = {
@@ -258,7 +271,8 @@ const PictureBenchmark kFilters[] = {
     {"ORMEL_05 Value->Color", PrepareTwoColor<kMeasureValue, ValueColorLayout>, TwoColorStep, ORMEL_05_PATH},
     {"ORMEL_06 Saturation->Color", PrepareTwoColor<kMeasureSpread, SaturationColorLayout>, TwoColorStep,
      ORMEL_06_PATH},
-    {"ORMEL_07 Hue->Color", PrepareHueColor, HueColorStep, ORMEL_07_PATH},
+    {"ORMEL_07 Hue->Color", PrepareHueColor<kHueTranslate>, HueColorStep, ORMEL_07_PATH},
+    {"ORMEL_07 Hue->Color unite", PrepareHueColor<kHueUnite>, HueColorStep, ORMEL_07_PATH, WriteHueColorUnite},
     {"ORMEL_10 Line Pattern", PrepareLinePattern, LinePatternStep, ORMEL_10_PATH},
     {"ORMEL_08 Softly", nullptr, nullptr, ORMEL_08_PATH},
     {"ORMEL_09 Dim", nullptr, nullptr, ORMEL_09_PATH},
@@ -279,7 +293,8 @@ const bool Registered = [] {
                 RowStepOfRun = filter.step;
                 MeasurePasses(state, StepRowsOver);
             }));
-        Timed(benchmark::RegisterBenchmark(("FilterProc/" + filter.name).c_str(), FilterProcOf, filter.path, RunRecord{}));
+        Timed(benchmark::RegisterBenchmark(("FilterProc/" + filter.name).c_str(), FilterProcOf, filter.path,
+                                           SettingsWriter(filter.writeSettings)));
     }
     // The star filters at every range of their dialogs: the cost should not
     // grow with it.
@@ -287,12 +302,12 @@ const bool Registered = [] {
          {std::tuple{"ORMEL_08 Softly", ORMEL_08_PATH, "ormel_08.dat", 8},
           std::tuple{"ORMEL_09 Dim", ORMEL_09_PATH, "ormel_09.dat", 6}})
         for (int32_t range = 1; range <= largest; ++range) {
-            const StarSettings settings{range, 1, 1, 1};
-            RunRecord record{fileName, std::vector<uint8_t>(sizeof settings)};
-            std::memcpy(record.bytes.data(), &settings, sizeof settings);
+            const SettingsWriter writeSettings = [fileName = fileName, range](const std::filesystem::path& folder) {
+                WriteRecord(folder / fileName, StarSettings{range, 1, 1, 1});
+            };
             Timed(benchmark::RegisterBenchmark(
                 ("FilterProc/" + std::string(name) + "/range:" + std::to_string(range)).c_str(),
-                [path = path, record](benchmark::State& state) { FilterProcOf(state, path, record); }));
+                [path = path, writeSettings](benchmark::State& state) { FilterProcOf(state, path, writeSettings); }));
         }
     return true;
 }();

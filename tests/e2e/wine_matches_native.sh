@@ -24,6 +24,8 @@ native() { "$native_bin/ormel-host" "$@"; }
 # Wine must not read the list that the loop below is reading.
 windows() { wine "$win32_bin/ormel-host.exe" "$@" < /dev/null; }
 same() { cmp "$1" "$2" || fail "$3"; }
+# A settings file of the bytes a hex string spells.
+write_record() { printf '%b' "$(sed 's/../\\x&/g' <<< "$2")" > "$1"; }
 
 rm -rf "$work"
 mkdir -p "$work/settings"
@@ -96,7 +98,7 @@ grey16=$(printf '80808000%.0s' {1..16})
 for record in \
     "05000000090000000300000001000000010000000100000001000000b4ff9600${grey16}02000000" \
     "08000000fbffffff0000000001000000010000000100000001000000b4ff9600${grey16}00000000"; do
-    printf '%b' "$(sed 's/../\\x&/g' <<< "$record")" > settings/ormel_10.dat
+    write_record settings/ormel_10.dat "$record"
     run_both ORMEL_10 sample.png "ORMEL_10.scale${record:16:2}.bmp"
 done
 rm settings/ormel_10.dat
@@ -108,6 +110,13 @@ run_both ORMEL_03 sample.png ORMEL_03.damaged.bmp
 printf '\x0d\x00\x00\x00\x00\x00\x00\x80\xfb\xff\xff\xff' > settings/ormel_02.dat
 run_both ORMEL_02 sample.png ORMEL_02.damaged.bmp
 rm settings/ormel_03.dat settings/ormel_02.dat
+# Hue->Color uniting at level 128 (the mix), and a damaged record: a level
+# far beyond 255 with a mode of 9, which keeps every hue.
+for record in "800000000080ff00${grey16}01000000" "ffffff7fff800000${grey16}09000000"; do
+    write_record settings/ormel_07.dat "$record"
+    run_both ORMEL_07 sample.png "ORMEL_07.${record:0:8}.bmp"
+done
+rm settings/ormel_07.dat
 # A FIFO with no writer in the settings file's place is no file to load: the
 # defaults at once, never a wait.
 mkfifo settings/ormel_04.dat

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "filters/color_target/hue_color/hue_color.h"
+#include "frame/processor.h"
 
 namespace {
 
@@ -141,27 +142,101 @@ TEST(HueColorPixel, ResultsStayBetweenOldAndRebuilt) {
     }
 }
 
-// The table-driven row gives the direct pixel rule's bytes: a dense spread of
-// pixels for the default run, a sparser one for other modes, targets and levels.
+TEST(HueColorRow, TheVectorFormRunsOnThisMachine) { EXPECT_TRUE(ProcessorFeaturesNow().avx2); }
+
+std::unique_ptr<HueColorRun> PreparedRun(bool vector, uint32_t target, int mode, int level) {
+    auto run = std::make_unique<HueColorRun>();
+    PrepareHueColorRun(*run, vector, target, mode, level);
+    return run;
+}
+
+// The direct rule over a row; a damaged level is held as the run holds it.
+std::vector<uint8_t> DirectRow(std::vector<uint8_t> row, uint32_t target, int mode, int level) {
+    for (size_t i = 0; i < row.size(); i += 3) HueColorPixel(&row[i], TargetHue(target), mode, std::clamp(level, 0, 255));
+    return row;
+}
+
+// Both forms give the direct pixel rule's bytes: a spread of pixels for
+// several modes, targets and levels.
 TEST(HueColorRow, MatchesDirectRule) {
-    const auto compare = [](uint32_t target, int mode, int level, int stride) {
-        auto run = std::make_unique<HueColorRun>();
-        PrepareHueColorRun(*run, target, mode, level);
-        const int heldLevel = std::clamp(level, 0, 255);
-        std::vector<uint8_t> row, expected;
-        for (int r = 0; r < 256; r += stride)
-            for (int g = 0; g < 256; g += stride)
-                for (int b = 0; b < 256; ++b) row.insert(row.end(), {uint8_t(b), uint8_t(g), uint8_t(r)});
-        expected = row;
-        for (size_t i = 0; i < expected.size(); i += 3)
-            HueColorPixel(&expected[i], TargetHue(target), mode, heldLevel);
-        HueColorRow(*run, int32_t(row.size() / 3), row.data());
-        ASSERT_EQ(row, expected) << "target " << target << " mode " << mode << " level " << level;
-    };
-    compare(kDefaultTarget, kHueTranslate, 255, 3);
+    std::vector<uint8_t> source;
+    for (int r = 0; r < 256; r += 37)
+        for (int g = 0; g < 256; g += 37)
+            for (int b = 0; b < 256; ++b) source.insert(source.end(), {uint8_t(b), uint8_t(g), uint8_t(r)});
     for (uint32_t target : {0x000000FFu, 0x003264C8u, 0x00808080u, 0x00FF00FFu, 0xFF01FF00u})
         for (int mode : {0, 1, 7})
-            for (int level : {0, 1, 128, 254, 255, 1000, -5}) compare(target, mode, level, 37);
+            for (int level : {0, 1, 128, 254, 255, 1000, -5}) {
+                const std::vector<uint8_t> expected = DirectRow(source, target, mode, level);
+                for (bool vector : {false, true}) {
+                    std::vector<uint8_t> row = source;
+                    HueColorRow(*PreparedRun(vector, target, mode, level), int32_t(row.size() / 3), row.data());
+                    ASSERT_EQ(row, expected) << "target " << target << " mode " << mode << " level " << level
+                                             << " vector " << vector;
+                }
+            }
+}
+
+// Every one of the 2^24 pixels, by both forms, for each mode at a set of
+// levels and targets (a damaged level among them).
+TEST(HueColorRow, EveryFormMatchesTheDirectRuleOnEveryPixel) {
+    struct Case {
+        uint32_t target;
+        int mode, level;
+    };
+    const Case cases[] = {
+        {kDefaultTarget, kHueTranslate, 255}, {kDefaultTarget, kHueTranslate, 254},
+        {kDefaultTarget, kHueTranslate, 128}, {kDefaultTarget, kHueTranslate, 1},
+        {kDefaultTarget, kHueTranslate, 0},   {kDefaultTarget, kHueTranslate, 1000},
+        {0x000000FFu, kHueTranslate, 255},    {0x00FF8000u, kHueTranslate, 255},
+        {0x00C800FFu, kHueTranslate, 128},    {kDefaultTarget, kHueUnite, 255},
+        {kDefaultTarget, kHueUnite, 254},     {kDefaultTarget, kHueUnite, 128},
+        {kDefaultTarget, kHueUnite, 1},       {kDefaultTarget, kHueUnite, 0},
+        {0x00FF00FFu, kHueUnite, -5},         {kDefaultTarget, 7, 255},
+        {kDefaultTarget, 65535, 128},
+    };
+    std::vector<uint8_t> source(size_t(3) << 24);
+    for (size_t i = 0; i < source.size(); i += 3) {
+        source[i] = uint8_t(i / 3);
+        source[i + 1] = uint8_t(i / 3 >> 8);
+        source[i + 2] = uint8_t(i / 3 >> 16);
+    }
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> expected = DirectRow(source, c.target, c.mode, c.level);
+        for (bool vector : {false, true}) {
+            std::vector<uint8_t> row = source;
+            HueColorRow(*PreparedRun(vector, c.target, c.mode, c.level), 1 << 24, row.data());
+            ASSERT_EQ(row, expected) << "target " << c.target << " mode " << c.mode << " level " << c.level
+                                     << " vector " << vector;
+        }
+    }
+}
+
+// Widths around the vector form's blocks of 32 pixels: the last few go
+// through a block of their own, and nothing past the width is touched.
+TEST(HueColorRow, EveryFormAtWidthsAroundItsBlocks) {
+    std::vector<uint8_t> source(3 * 200);
+    uint32_t noise = 12345;
+    for (uint8_t& byte : source) {
+        noise = noise * 1103515245u + 12345u;
+        byte = uint8_t(noise >> 16);
+    }
+    for (int mode : {kHueTranslate, kHueUnite}) {
+        for (int level : {255, 128}) {
+            for (bool vector : {false, true}) {
+                const auto run = PreparedRun(vector, kDefaultTarget, mode, level);
+                for (int32_t width : {0, 1, 2, 31, 32, 33, 63, 64, 65, 95, 97, 199}) {
+                    std::vector<uint8_t> expected = source;
+                    const std::vector<uint8_t> done =
+                        DirectRow({source.begin(), source.begin() + 3 * width}, kDefaultTarget, mode, level);
+                    std::copy(done.begin(), done.end(), expected.begin());
+                    std::vector<uint8_t> row = source;
+                    HueColorRow(*run, width, row.data());
+                    ASSERT_EQ(row, expected) << "mode " << mode << " level " << level << " vector " << vector
+                                             << " width " << width;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

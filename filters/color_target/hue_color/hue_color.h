@@ -36,21 +36,32 @@ int32_t TargetHue(uint32_t color);
 // 0..255; any hueMode other than translate or unite keeps the pixel's hue.
 void HueColorPixel(uint8_t* pixel, int32_t targetHue, int32_t hueMode, int32_t level);
 
-// What a run derives once so that its rows need no division: the saturation
-// and hue shares of every channel pair, the pure colour of every hue's new
-// hue, both steps of the shading and the mix of every difference. Same bytes
-// as HueColorPixel.
+// What a run derives once, in one of two forms with the same bytes as
+// HueColorPixel on every pixel. The plain form looks its rows up: the
+// saturation and hue shares of every channel pair, the pure colour of every
+// hue's new hue, both steps of the shading and the mix of every difference.
+// The vector form (AVX2) works thirty-two pixels out at a time and needs
+// none of those tables: it divides a hue's share by a looked-up fraction
+// with one correction, the saturation by long division in byte lanes and
+// by constants with a high multiply, and reads only the first five fields.
 struct HueColorRun {
+    bool vector;
+    bool fullLevel;      // level 255: the rebuilt colour itself
+    int32_t hueMode;
+    int32_t targetHue;
+    int32_t level;       // held within 0..255
+    // The plain form's tables, filled only for it.
     uint8_t saturation[256][256];   // [v][v - m] = (v - m) * 255 / v
     uint16_t hueShare[256][256];    // [a][b] = a * 12000 / (a + b)
     uint32_t pureColor[kHueFullTurn];  // r | g << 8 | b << 16 of the new hue by the run's mode and target
     uint8_t towardWhite[256][256];  // [saturation][u] = u + (255 - u) * (255 - saturation) / 255
     uint8_t towardBlack[256][256];  // [maximum][u] = u * maximum / 255
     int16_t mix[511];               // [rebuilt - old + 255] = (rebuilt - old) * level / 255
-    bool fullLevel;                 // level 255: the rebuilt colour itself
 };
 
-// A level outside 0..255 (only a damaged record holds one) is held at the
-// nearer end, so the mix neither overflows nor leaves the byte range.
-void PrepareHueColorRun(HueColorRun& run, uint32_t targetColor, int32_t hueMode, int32_t level);
+// vector chooses the vector form, which only a processor with AVX2 runs
+// (ProcessorFeaturesNow). A level outside 0..255
+// (only a damaged record holds one) is held at the nearer end, so the mix
+// neither overflows nor leaves the byte range.
+void PrepareHueColorRun(HueColorRun& run, bool vector, uint32_t targetColor, int32_t hueMode, int32_t level);
 void HueColorRow(const HueColorRun& run, int32_t width, uint8_t* pixels);

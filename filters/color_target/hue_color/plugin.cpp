@@ -2,6 +2,7 @@
 #include "filters/color_target/hue_color/hue_color_settings.h"
 #include "frame/option_dialog.h"
 #include "frame/plugin.h"
+#include "frame/processor.h"
 #include "frame/settings.h"
 
 static HueColorSettings Settings;
@@ -9,7 +10,7 @@ static HueColorSettings Settings;
 static HueColorRun Run;
 
 static void PrepareRun() {
-    PrepareHueColorRun(Run, Settings.targetColor, Settings.hueMode, Settings.level);
+    PrepareHueColorRun(Run, ProcessorFeaturesNow().avx2, Settings.targetColor, Settings.hueMode, Settings.level);
 }
 
 static void HueColorRowStep(int32_t, int32_t width, uint8_t* pixels) { HueColorRow(Run, width, pixels); }
