@@ -25,7 +25,8 @@ struct ImageSource {
 void ImageNotice(const std::string& name, const std::string& note);
 
 // Sizes the image's rows (and alpha) for width x height, refusing an empty
-// image or one beyond the pixel budget before anything is allocated.
+// image, a side beyond 2^31 - 1, or one beyond the pixel budget or the
+// host's address space, before anything is allocated.
 void AllocateImage(Image& image, int64_t width, int64_t height, bool withAlpha,
                    const ImageSource& source);
 

@@ -120,6 +120,11 @@ void AllocateImage(Image& image, int64_t width, int64_t height, bool withAlpha,
     if (width <= 0 || height <= 0)
         ImageFail(source.name, "the image has no pixels (" + std::to_string(width) + " \u00D7 " +
                                    std::to_string(height) + ")");
+    // Sides are held and handed to the plug-ins as signed 32-bit numbers.
+    for (const int64_t side : {width, height})
+        if (side > INT32_MAX)
+            ImageFail(source.name, "a side of " + std::to_string(side) + " pixels (1 to " +
+                                       std::to_string(INT32_MAX) + " are valid)");
     if (width > source.options.maxPixels / height)
         ImageFail(source.name, std::to_string(width) + " \u00D7 " + std::to_string(height) +
                                    " pixels exceed the budget of " +

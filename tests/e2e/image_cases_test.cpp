@@ -126,6 +126,8 @@ struct RefusedCase {
     std::string bytes;
     // Part of the one line.
     const char* reason;
+    // Added to the run's words.
+    std::vector<std::string> options = {};
 };
 
 std::vector<RefusedCase> RefusedCases() {
@@ -169,6 +171,13 @@ std::vector<RefusedCase> RefusedCases() {
         {"not_png.png", "GIF89a", "not a PNG image"},
         {"cmyk.jpg", JpegHeader(8, 8, 4), "a CMYK JPEG (only grey and colour ones are read)"},
         {"huge.jpg", JpegHeader(60000, 60000, 3), "pixels exceed the budget"},
+        // Sides that a signed 32-bit number cannot hold, within the budget.
+        {"tall_side.ppm", "P6\n1 2147483648\n255\nABC", "a side of 2147483648 pixels (1 to 2147483647 are valid)",
+         {"--max-pixels", "4294967296"}},
+        {"wide_side.ppm", "P6\n2147483648 1\n255\nABC", "a side of 2147483648 pixels (1 to 2147483647 are valid)",
+         {"--max-pixels", "4294967296"}},
+        {"tall_side.bmp", Bmp(1, INT32_MIN, 24, 0, 40, "", "", std::string(4, '\0')),
+         "a side of 2147483648 pixels (1 to 2147483647 are valid)", {"--max-pixels", "4294967296"}},
         {"no_frame.jpg", "\xFF\xD8\xFF\xD9", "cannot decode the JPEG"},
         // Cut short: in the scan data, and by its end marker alone.
         {"cut.jpg", jpeg.substr(0, jpeg.size() / 2), "cannot decode the JPEG"},
@@ -251,7 +260,9 @@ TEST_F(ImageCasesTest, DamagedAndHostileFilesAreRefusedInOneLine) {
         for (const auto& host : hosts)
             for (const char* output : {"out.png", "out.ppm"}) {
                 SCOPED_TRACE(host.back() + " to " + output);
-                const HostResult run = Run(host, {"run", "ORMEL_04", bad.name, output});
+                std::vector<std::string> words = {"run", "ORMEL_04", bad.name, output};
+                words.insert(words.end(), bad.options.begin(), bad.options.end());
+                const HostResult run = Run(host, words);
                 EXPECT_EQ(run.status, 2);
                 ExpectOneErrorLine(run.err);
                 EXPECT_EQ(run.err.rfind(std::string("ormel-host: ") + bad.name + ": ", 0), 0u) << run.err;
