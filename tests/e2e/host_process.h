@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +33,8 @@ struct HostResult {
     std::string err;
     // The signal that ended the host, or 0 when it exited.
     int signal = 0;
+    // The host's peak resident memory.
+    long peakKilobytes = 0;
 };
 
 inline std::string ReadFile(const fs::path& path) {
@@ -168,9 +171,10 @@ protected:
     HostResult WaitForHost(pid_t pid) {
         if (pid < 0) return {-1, "", "spawn failed"};
         int status = 0;
-        waitpid(pid, &status, 0);
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(OutPath()), ReadFile(ErrPath()),
-                WIFSIGNALED(status) ? WTERMSIG(status) : 0};
+                WIFSIGNALED(status) ? WTERMSIG(status) : 0, usage.ru_maxrss};
     }
 
     fs::path OutPath() const { return root / "streams" / "out"; }

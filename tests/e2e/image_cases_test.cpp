@@ -171,6 +171,12 @@ std::vector<RefusedCase> RefusedCases() {
         {"not_png.png", "GIF89a", "not a PNG image"},
         {"cmyk.jpg", JpegHeader(8, 8, 4), "a CMYK JPEG (only grey and colour ones are read)"},
         {"huge.jpg", JpegHeader(60000, 60000, 3), "pixels exceed the budget"},
+        {"largest.jpg", JpegHeader(65500, 65500, 3), "pixels exceed the budget", {"--max-pixels", "1"}},
+        // Refused before libpng sizes its row buffers for the width.
+        {"widest.png",
+         kPngSignature + PngHeader(0x7FFFFFFF, 1, 8, 2, 0) + PngChunk("IDAT", Deflated(std::string(8, '\0'))) +
+             PngChunk("IEND", ""),
+         "pixels exceed the budget", {"--max-pixels", "1"}},
         // Sides that a signed 32-bit number cannot hold, within the budget.
         {"tall_side.ppm", "P6\n1 2147483648\n255\nABC", "a side of 2147483648 pixels (1 to 2147483647 are valid)",
          {"--max-pixels", "4294967296"}},
@@ -264,6 +270,8 @@ TEST_F(ImageCasesTest, DamagedAndHostileFilesAreRefusedInOneLine) {
                 words.insert(words.end(), bad.options.begin(), bad.options.end());
                 const HostResult run = Run(host, words);
                 EXPECT_EQ(run.status, 2);
+                // Refused before the pixels or the decoder's rows are allocated.
+                EXPECT_LT(run.peakKilobytes, 64 * 1024);
                 ExpectOneErrorLine(run.err);
                 EXPECT_EQ(run.err.rfind(std::string("ormel-host: ") + bad.name + ": ", 0), 0u) << run.err;
                 EXPECT_NE(run.err.find(bad.reason), std::string::npos) << run.err;
