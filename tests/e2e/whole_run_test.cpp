@@ -110,7 +110,9 @@ TEST_F(WholeRunTest, AWriteDeletesOnlyItsOwnStaleTemporaries) {
         for (const PlantedCase& c : planted)
             if (!c.deleted) left.insert(c.name);
         EXPECT_EQ(FilesIn(work), left);
-        if (!IsWine(host)) EXPECT_EQ(ReadFile(kept), "kept");
+        if (!IsWine(host)) {
+            EXPECT_EQ(ReadFile(kept), "kept");
+        }
         for (const std::string& name : FilesIn(work))
             if (name != "in.ppm") fs::remove(work / name);
     }
