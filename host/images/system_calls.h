@@ -24,6 +24,12 @@ std::FILE* CreateNewFile(const std::filesystem::path& path);
 // Windows), folder or device.
 bool IsPlainFile(const std::filesystem::path& path);
 
+// Gives the new `file` at `path` what the user set on the file at `former`,
+// which it is to replace: natively its permissions, on Windows its hidden
+// and system attributes (a read-only file refuses to be replaced). True when
+// there is no former file; false with errno set when it cannot.
+bool TakeModeOf(const std::filesystem::path& former, std::FILE* file, const std::filesystem::path& path);
+
 // Writes the file's data through to the disk (fsync, FlushFileBuffers);
 // false with errno set when it cannot.
 bool FlushToDisk(std::FILE* file);

@@ -22,6 +22,12 @@ bool IsPlainFile(const std::filesystem::path& path) {
     return lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+bool TakeModeOf(const std::filesystem::path& former, std::FILE* file, const std::filesystem::path&) {
+    struct stat status;
+    if (stat(former.c_str(), &status) != 0) return true;
+    return fchmod(fileno(file), status.st_mode & 0777) == 0;
+}
+
 bool FlushToDisk(std::FILE* file) { return fsync(fileno(file)) == 0; }
 
 void DeleteAtOnce(const char* name, bool folder) {

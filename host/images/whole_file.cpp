@@ -76,7 +76,8 @@ void WriteThroughNewFile(const fs::path& path, const std::string& what,
         errno = 0;
         // Through to the disk before the rename, so that a crash leaves the
         // old file or the new one, never an empty one under OUT's name.
-        const bool flushed = std::fflush(file) == 0 && !std::ferror(file) && FlushToDisk(file);
+        const bool flushed = std::fflush(file) == 0 && !std::ferror(file) && FlushToDisk(file) &&
+                             TakeModeOf(path, file, partial);
         const int flushError = errno;
         const bool closed = std::fclose(file) == 0;
         file = nullptr;

@@ -118,6 +118,45 @@ TEST_F(WholeRunTest, AWriteDeletesOnlyItsOwnStaleTemporaries) {
     }
 }
 
+// A file that a run or a save replaces keeps what the user set on it:
+// natively its permissions, on Windows its hidden attribute (Wine's host
+// writes files of its own mode whatever the attributes).
+TEST_F(WholeRunTest, AReplacedFileKeepsWhatTheUserSetOnIt) {
+    SavePicture(MakePicture(3, 2, 3), work / "in.ppm");
+    struct ReplacedCase {
+        std::vector<std::string> words;
+        fs::path file;
+        // The file as the Windows host's attrib command in `work` names it.
+        std::string windowsName;
+    };
+    const ReplacedCase cases[] = {
+        {{"run", "ORMEL_04", "in.ppm", "out.png"}, work / "out.png", "out.png"},
+        {{"settings", "ORMEL_04", "levelIndex=3"}, settings / "ormel_04.dat", "..\\settings\\ormel_04.dat"},
+    };
+    const auto attributes = [&](const std::vector<std::string>& words) {
+        hostCommand = {"wine", "cmd", "/c", "attrib"};
+        return Host(words, environment).out;
+    };
+    for (const auto& host : hosts)
+        for (const ReplacedCase& c : cases) {
+            SCOPED_TRACE(host.back() + " " + c.words[0]);
+            ASSERT_EQ(Run(host, c.words).status, 0);
+            if (IsWine(host)) {
+                attributes({"+h", c.windowsName});
+                ASSERT_EQ(Run(host, c.words).status, 0);
+                EXPECT_NE(attributes({c.windowsName}).find("H"), std::string::npos);
+                attributes({"-h", c.windowsName});
+                continue;
+            }
+            for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0604)}) {
+                SCOPED_TRACE(int(mode));
+                fs::permissions(c.file, mode);
+                ASSERT_EQ(Run(host, c.words).status, 0);
+                EXPECT_EQ(fs::status(c.file).permissions(), mode);
+            }
+        }
+}
+
 TEST_F(WholeRunTest, AnOutputThatIsTheInputOrOfAnotherTypeThanFormatIsRefused) {
     SavePicture(MakePicture(3, 2, 3), work / "in.ppm");
     const std::string bytes = ReadFile(work / "in.ppm");
