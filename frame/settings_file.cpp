@@ -100,10 +100,21 @@ static DWORD MoveOver(const char* temporary, const char* path) {
     }
 }
 
+// A new file has none of the attributes that the user set on the one it
+// replaces: the hidden and system ones are put on the temporary before the
+// move (a read-only file refuses to be replaced).
+static DWORD TakeAttributesOf(const char* path, const char* temporary) {
+    const DWORD attributes = GetFileAttributesA(path);
+    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & kept)) return 0;
+    return SetFileAttributesA(temporary, attributes & kept) ? 0 : GetLastError();
+}
+
 DWORD WriteSettingsFile(const char* path, const void* bytes, DWORD size) {
     char temporary[kTemporaryPathSize];
     if (const DWORD error = WriteTemporary(temporary, path, bytes, size)) return error;
-    const DWORD error = MoveOver(temporary, path);
+    DWORD error = TakeAttributesOf(path, temporary);
+    if (!error) error = MoveOver(temporary, path);
     if (error) DeleteFileA(temporary);
     return error;
 }

@@ -20,6 +20,20 @@ std::FILE* OpenFileToWrite(const std::filesystem::path& path);
 // the name was taken. It can be deleted while it is open.
 std::FILE* CreateNewFile(const std::filesystem::path& path);
 
+// Whether the name is a regular file itself, not a link (a reparse point on
+// Windows), folder or device.
+bool IsPlainFile(const std::filesystem::path& path);
+
+// Gives the new `file` at `path` what the user set on the file at `former`,
+// which it is to replace: natively its permissions, on Windows its hidden
+// and system attributes (a read-only file refuses to be replaced). True when
+// there is no former file; false with errno set when it cannot.
+bool TakeModeOf(const std::filesystem::path& former, std::FILE* file, const std::filesystem::path& path);
+
+// Writes the file's data through to the disk (fsync, FlushFileBuffers);
+// false with errno set when it cannot.
+bool FlushToDisk(std::FILE* file);
+
 // Deletes a file, or an empty folder, in one call that a signal handler may
 // make; nothing when it cannot.
 void DeleteAtOnce(const std::filesystem::path::value_type* name, bool folder);

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/images/system_calls.h"
@@ -15,6 +16,19 @@ std::FILE* CreateNewFile(const std::filesystem::path& path) {
     if (!file) close(descriptor);
     return file;
 }
+
+bool IsPlainFile(const std::filesystem::path& path) {
+    struct stat status;
+    return lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool TakeModeOf(const std::filesystem::path& former, std::FILE* file, const std::filesystem::path&) {
+    struct stat status;
+    if (stat(former.c_str(), &status) != 0) return true;
+    return fchmod(fileno(file), status.st_mode & 0777) == 0;
+}
+
+bool FlushToDisk(std::FILE* file) { return fsync(fileno(file)) == 0; }
 
 void DeleteAtOnce(const char* name, bool folder) {
     if (folder) rmdir(name);

@@ -52,6 +52,27 @@ std::FILE* CreateNewFile(const std::filesystem::path& path) {
     return file;
 }
 
+bool IsPlainFile(const std::filesystem::path& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
+}
+
+bool TakeModeOf(const std::filesystem::path& former, std::FILE*, const std::filesystem::path& path) {
+    const DWORD attributes = GetFileAttributesW(former.c_str());
+    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & kept)) return true;
+    if (SetFileAttributesW(path.c_str(), attributes & kept)) return true;
+    errno = ErrnoOf(GetLastError());
+    return false;
+}
+
+bool FlushToDisk(std::FILE* file) {
+    if (FlushFileBuffers(HANDLE(_get_osfhandle(_fileno(file))))) return true;
+    errno = ErrnoOf(GetLastError());
+    return false;
+}
+
 void DeleteAtOnce(const wchar_t* name, bool folder) {
     if (folder) RemoveDirectoryW(name);
     else DeleteFileW(name);

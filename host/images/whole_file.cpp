@@ -21,11 +21,38 @@ static uint64_t NameSeed() {
            uint64_t(reinterpret_cast<uintptr_t>(&marker));
 }
 
+// A temporary of the form WriteThroughNewFile makes: ".NAME.DIGITS.partial".
+static bool IsOurTemporaryName(const fs::path::string_type& name) {
+    const fs::path::string_type ending = fs::path(".partial").native();
+    if (name.size() < 1 + 1 + 1 + 1 + ending.size() || name[0] != '.' ||
+        name.compare(name.size() - ending.size(), ending.size(), ending) != 0)
+        return false;
+    size_t at = name.size() - ending.size();
+    const size_t digitsEnd = at;
+    while (at > 0 && name[at - 1] >= '0' && name[at - 1] <= '9') --at;
+    return at < digitsEnd && digitsEnd - at <= 10 && at >= 3 && name[at - 1] == '.';
+}
+
+// Temporaries of ours that a killed run left in `folder` an hour or more
+// ago: regular files only, never through links. A write still going on
+// touches its temporary far more often than that.
+static void RemoveStaleTemporaries(const fs::path& folder) {
+    std::error_code error;
+    const auto stale = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        if (!IsOurTemporaryName(entry->path().filename().native()) || !IsPlainFile(entry->path())) continue;
+        std::error_code ignored;
+        const fs::file_time_type written = fs::last_write_time(entry->path(), ignored);
+        if (!ignored && written < stale) fs::remove(entry->path(), ignored);
+    }
+}
+
 static std::string Reason(int error) { return error ? std::string(" (") + std::strerror(error) + ")" : ""; }
 
 void WriteThroughNewFile(const fs::path& path, const std::string& what,
                          const std::function<void(std::FILE*)>& write) {
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    RemoveStaleTemporaries(folder);
     const uint64_t seed = NameSeed();
     fs::path partial;
     std::FILE* file = nullptr;
@@ -47,7 +74,10 @@ void WriteThroughNewFile(const fs::path& path, const std::string& what,
     try {
         write(file);
         errno = 0;
-        const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
+        // Through to the disk before the rename, so that a crash leaves the
+        // old file or the new one, never an empty one under OUT's name.
+        const bool flushed = std::fflush(file) == 0 && !std::ferror(file) && FlushToDisk(file) &&
+                             TakeModeOf(path, file, partial);
         const int flushError = errno;
         const bool closed = std::fclose(file) == 0;
         file = nullptr;

@@ -10,10 +10,12 @@
 #include <vector>
 
 // Creates a temporary file of a new name in `path`'s folder (never opening
-// an existing file or link), hands it to `write`, flushes and closes it and
-// renames it over `path`. On any failure, a HostError from `write` or
-// "PATH: WHAT (reason)", the temporary is closed and deleted and the former
-// file, if any, is left as it was.
+// an existing file or link), hands it to `write`, flushes it to the disk,
+// gives it the mode of the file it replaces, closes it and renames it over
+// `path`. Temporaries of this form that a killed run left in the folder an
+// hour or more ago are deleted first. On any failure, a HostError from
+// `write` or "PATH: WHAT (reason)", the temporary is closed and deleted and
+// the former file, if any, is left as it was.
 void WriteThroughNewFile(const std::filesystem::path& path, const std::string& what,
                          const std::function<void(std::FILE*)>& write);
 

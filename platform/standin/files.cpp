@@ -194,7 +194,25 @@ extern "C" BOOL MoveFileExA(LPCSTR existing, LPCSTR replacement, DWORD flags) {
         LastError = ERROR_FILE_EXISTS;
         return FALSE;
     }
+    // A file's permissions are the POSIX form of its attributes, and a user
+    // who set them on the file expects them kept when it is replaced.
+    if (lstat(replacement, &status) == 0 && S_ISREG(status.st_mode) && chmod(existing, status.st_mode & 0777) != 0)
+        return Failed(errno);
     return rename(existing, replacement) == 0 ? TRUE : Failed(errno);
+}
+
+// Attributes have no native counterpart: every name that exists is a plain
+// one, and the move keeps the replaced file's mode instead.
+extern "C" DWORD GetFileAttributesA(LPCSTR path) {
+    struct stat status;
+    if (stat(path, &status) == 0) return FILE_ATTRIBUTE_NORMAL;
+    Failed(errno);
+    return INVALID_FILE_ATTRIBUTES;
+}
+
+extern "C" BOOL SetFileAttributesA(LPCSTR path, DWORD) {
+    struct stat status;
+    return stat(path, &status) == 0 ? TRUE : Failed(errno);
 }
 
 extern "C" BOOL DeleteFileA(LPCSTR path) {

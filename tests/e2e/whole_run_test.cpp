@@ -64,6 +64,99 @@ TEST_F(WholeRunTest, ASignalMidWriteLeavesNoFileBehind) {
         }
 }
 
+// A write into a folder deletes the temporaries that killed runs left there
+// an hour or more ago, and nothing else: not a young one, which a run may
+// still be writing, not a name of another form, not a link or a folder.
+TEST_F(WholeRunTest, AWriteDeletesOnlyItsOwnStaleTemporaries) {
+    SavePicture(MakePicture(3, 2, 3), work / "in.ppm");
+    const auto twoHoursAgo = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    struct PlantedCase {
+        std::string name;
+        bool old;
+        bool deleted;
+    };
+    const PlantedCase planted[] = {
+        {".x.png.1234.partial", true, true},
+        {".out.png.987654321.partial", true, true},
+        {".x.png.1235.partial", false, false},
+        {"x.png.1234.partial", true, false},
+        {".x.png.12a4.partial", true, false},
+        {"..1234.partial", true, false},
+        {".x.png.1234.partial~", true, false},
+        {".x.png.1234.partials", true, false},
+        {".x.png..partial", true, false},
+        {".x.png.12345678901.partial", true, false},
+    };
+    const fs::path kept = root / "kept.png";
+    for (const auto& host : hosts) {
+        SCOPED_TRACE(host.back());
+        for (const PlantedCase& c : planted) {
+            WriteFile(work / c.name, "planted");
+            if (c.old) fs::last_write_time(work / c.name, twoHoursAgo);
+        }
+        // Old, of our form, yet a folder and a link to a file outside. Wine
+        // 8 shows a link as the file it names, with no reparse point.
+        fs::create_directory(work / ".dir.png.1234.partial");
+        fs::last_write_time(work / ".dir.png.1234.partial", twoHoursAgo);
+        std::set<std::string> left = {"in.ppm", "out.png", ".dir.png.1234.partial"};
+        if (!IsWine(host)) {
+            WriteFile(kept, "kept");
+            fs::last_write_time(kept, twoHoursAgo);
+            fs::create_symlink(kept, work / ".link.png.1234.partial");
+            left.insert(".link.png.1234.partial");
+        }
+
+        ASSERT_EQ(Run(host, {"run", "ORMEL_04", "in.ppm", "out.png"}).status, 0);
+        for (const PlantedCase& c : planted)
+            if (!c.deleted) left.insert(c.name);
+        EXPECT_EQ(FilesIn(work), left);
+        if (!IsWine(host)) {
+            EXPECT_EQ(ReadFile(kept), "kept");
+        }
+        for (const std::string& name : FilesIn(work))
+            if (name != "in.ppm") fs::remove(work / name);
+    }
+}
+
+// A file that a run or a save replaces keeps what the user set on it:
+// natively its permissions, on Windows its hidden attribute (Wine's host
+// writes files of its own mode whatever the attributes).
+TEST_F(WholeRunTest, AReplacedFileKeepsWhatTheUserSetOnIt) {
+    SavePicture(MakePicture(3, 2, 3), work / "in.ppm");
+    struct ReplacedCase {
+        std::vector<std::string> words;
+        fs::path file;
+        // The file as the Windows host's attrib command in `work` names it.
+        std::string windowsName;
+    };
+    const ReplacedCase cases[] = {
+        {{"run", "ORMEL_04", "in.ppm", "out.png"}, work / "out.png", "out.png"},
+        {{"settings", "ORMEL_04", "levelIndex=3"}, settings / "ormel_04.dat", "..\\settings\\ormel_04.dat"},
+    };
+    const auto attributes = [&](const std::vector<std::string>& words) {
+        hostCommand = {"wine", "cmd", "/c", "attrib"};
+        return Host(words, environment).out;
+    };
+    for (const auto& host : hosts)
+        for (const ReplacedCase& c : cases) {
+            SCOPED_TRACE(host.back() + " " + c.words[0]);
+            ASSERT_EQ(Run(host, c.words).status, 0);
+            if (IsWine(host)) {
+                attributes({"+h", c.windowsName});
+                ASSERT_EQ(Run(host, c.words).status, 0);
+                EXPECT_NE(attributes({c.windowsName}).find("H"), std::string::npos);
+                attributes({"-h", c.windowsName});
+                continue;
+            }
+            for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0604)}) {
+                SCOPED_TRACE(int(mode));
+                fs::permissions(c.file, mode);
+                ASSERT_EQ(Run(host, c.words).status, 0);
+                EXPECT_EQ(fs::status(c.file).permissions(), mode);
+            }
+        }
+}
+
 TEST_F(WholeRunTest, AnOutputThatIsTheInputOrOfAnotherTypeThanFormatIsRefused) {
     SavePicture(MakePicture(3, 2, 3), work / "in.ppm");
     const std::string bytes = ReadFile(work / "in.ppm");

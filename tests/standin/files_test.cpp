@@ -199,8 +199,11 @@ TEST_F(Files, MoveReplacesOnlyWhenAskedAndDeleteRemoves) {
     EXPECT_EQ(Content(from), "new");
     EXPECT_EQ(Content(to), "old");
 
+    // The replaced file's mode stays with its name.
+    fs::permissions(to, fs::perms(0640));
     EXPECT_TRUE(MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
     EXPECT_EQ(Content(to), "new");
+    EXPECT_EQ(fs::status(to).permissions(), fs::perms(0640));
     EXPECT_FALSE(fs::exists(from));
     EXPECT_FALSE(MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING));
 
