@@ -153,6 +153,13 @@ void CloseTrace(Trace& trace, const std::optional<std::string>& traceFile) {
         throw HostError(TraceName(*traceFile) + ": cannot write the trace");
 }
 
+// The trace's lines reach its file before an output is written, so that a
+// trace that cannot be written leaves no output.
+void FlushTrace(const RunContext& context) {
+    if (context.trace && (std::fflush(context.trace) != 0 || std::ferror(context.trace)))
+        throw HostError(TraceName(*context.arguments.traceFile) + ": cannot write the trace");
+}
+
 // The folder whose settings the plug-in reads, or nothing when no default
 // folder can be named. When the plug-in will run on its defaults for want
 // of it, one line says so: always for a folder the user named, for the
@@ -381,6 +388,7 @@ int RunFile(const RunContext& context, const RunPair& file) {
         std::fprintf(stderr, "ormel-host: %s\n", unfinished->c_str());
         return 3;
     }
+    FlushTrace(context);
     WriteOutput(image, output, context.format,
                 {arguments.jpegQuality.value_or(kDefaultJpegQuality), FileProgress(run, "write")});
     return 0;

@@ -1,6 +1,6 @@
 // A run is whole or absent: a signal mid-write leaves no file behind, OUT is
-// never IN, --format never silently differs from OUT's type, and a filter
-// stopped by Escape writes no half picture.
+// never IN, --format never silently differs from OUT's type, a trace that
+// fails leaves no OUT, and a filter stopped by Escape writes no half picture.
 #include <signal.h>
 
 #include <chrono>
@@ -120,6 +120,21 @@ TEST_F(WholeRunTest, AnOutputOrTraceOverAFileOfTheRunOrOfAnotherTypeThanFormatIs
         EXPECT_EQ(piped.out, ReadFile(work / "OUT.PNG"));
         fs::remove(work / "OUT.PNG");
         fs::remove(work / "out.bmp");
+    }
+}
+
+// A trace that cannot be written fails the run before OUT is written: here
+// standard output on a full device.
+TEST_F(WholeRunTest, ATraceThatCannotBeWrittenLeavesNoOutput) {
+    SavePicture(MakePicture(3, 2, 3), work / "in.ppm");
+    for (const auto& host : hosts) {
+        SCOPED_TRACE(host.back());
+        std::vector<std::string> onFullDevice = {"sh", "-c", "exec \"$0\" \"$@\" >/dev/full"};
+        onFullDevice.insert(onFullDevice.end(), host.begin(), host.end());
+        const HostResult run = Run(onFullDevice, {"run", "ORMEL_04", "in.ppm", "out.ppm", "--trace", "-"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "ormel-host: standard output: cannot write the trace\n");
+        EXPECT_EQ(FilesIn(work), std::set<std::string>{"in.ppm"});
     }
 }
 
