@@ -20,8 +20,13 @@
 namespace fs = std::filesystem;
 
 static std::string ReadScript(const std::string& path) {
+    // Only a regular file is read: a pipe or a device could hold the run
+    // for ever.
     std::error_code error;
-    if (fs::is_directory(PathOf(path), error)) throw HostError(path + ": is a folder, not a script");
+    const fs::file_status status = fs::status(PathOf(path), error);
+    if (fs::is_directory(status)) throw HostError(path + ": is a folder, not a script");
+    if (fs::exists(status) && !fs::is_regular_file(status))
+        throw HostError(path + ": the script is not a regular file");
     std::ifstream file(PathOf(path), std::ios::binary);
     if (!file) throw HostError(path + ": cannot read the script");
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};

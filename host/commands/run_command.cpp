@@ -118,18 +118,46 @@ void OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     else ShowProgress(*CurrentRun, "filter", int(std::clamp<LPARAM>(lParam, 0, 100)));
 }
 
-std::FILE* OpenTrace(const std::optional<std::string>& traceFile) {
-    if (!traceFile) return nullptr;
-    if (*traceFile == "-") return stdout;
-    std::FILE* trace = OpenFileToWrite(PathOf(*traceFile));
-    if (!trace) throw HostError(*traceFile + ": cannot write the trace");
-    return trace;
+// The trace goes to standard output, or to a temporary beside its file that
+// replaces the file once the run is over, so that a run that fails leaves
+// the former trace as it was.
+struct Trace {
+    std::optional<NewFile> file;
+    std::FILE* stream = nullptr;
+
+    Trace() = default;
+    Trace(const Trace&) = delete;
+    Trace& operator=(const Trace&) = delete;
+    ~Trace() {
+        if (file && file->file) DiscardNewFile(*file);
+    }
+};
+
+std::string TraceName(const std::string& traceFile) {
+    return traceFile == "-" ? "standard output" : traceFile;
 }
 
-void CloseTrace(std::FILE* trace, const std::string& name) {
-    if (!trace) return;
-    const bool failed = trace == stdout ? std::fflush(trace) != 0 : std::fclose(trace) != 0;
-    if (failed) throw HostError(name + ": cannot write the trace");
+void OpenTrace(Trace& trace, const std::optional<std::string>& traceFile) {
+    if (!traceFile) return;
+    if (*traceFile == "-") {
+        trace.stream = stdout;
+        return;
+    }
+    trace.file = CreateFileBeside(PathOf(*traceFile), "cannot write the trace");
+    trace.stream = trace.file->file;
+}
+
+void CloseTrace(Trace& trace, const std::optional<std::string>& traceFile) {
+    if (trace.file) CommitNewFile(*trace.file, "cannot write the trace");
+    else if (trace.stream && std::fflush(trace.stream) != 0)
+        throw HostError(TraceName(*traceFile) + ": cannot write the trace");
+}
+
+// The trace's lines reach its file before an output is written, so that a
+// trace that cannot be written leaves no output.
+void FlushTrace(const RunContext& context) {
+    if (context.trace && (std::fflush(context.trace) != 0 || std::ferror(context.trace)))
+        throw HostError(TraceName(*context.arguments.traceFile) + ": cannot write the trace");
 }
 
 // The folder whose settings the plug-in reads, or nothing when no default
@@ -229,6 +257,35 @@ void RefuseOwnInput(const std::string& input, const std::filesystem::path& outpu
     std::error_code error;
     if (input != "-" && std::filesystem::equivalent(PathOf(input), output, error))
         throw HostError(NameOf(output) + ": would replace its own input");
+}
+
+// One file, whatever link leads from one name to the other, or one name of a
+// file not yet made, as the file system compares names.
+bool SameFile(const std::filesystem::path& one, const std::filesystem::path& other) {
+    std::error_code error;
+    if (std::filesystem::equivalent(one, other, error)) return true;
+    const auto key = [](const std::filesystem::path& path) {
+        std::error_code ignored;
+        return backend::FileNameKey(NameOf(std::filesystem::absolute(path, ignored).lexically_normal()));
+    };
+    return key(one) == key(other);
+}
+
+// The trace is a regular file, if it exists, and replaces no input or output
+// of the run; refused before any file is written.
+void CheckTraceFile(const std::optional<std::string>& traceFile, const std::vector<RunPair>& files) {
+    if (!traceFile || *traceFile == "-") return;
+    const std::filesystem::path trace = PathOf(*traceFile);
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(trace, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw HostError(*traceFile + ": the trace is not a regular file");
+    for (const auto& [input, output] : files) {
+        if (input != "-" && SameFile(PathOf(input), trace))
+            throw HostError(*traceFile + ": the trace would replace an input");
+        if (output != "-" && SameFile(PathOf(output), trace))
+            throw HostError(*traceFile + ": the trace would replace an output");
+    }
 }
 
 // Each input, its wildcards expanded, with its output: OUT, or the input's
@@ -331,6 +388,7 @@ int RunFile(const RunContext& context, const RunPair& file) {
         std::fprintf(stderr, "ormel-host: %s\n", unfinished->c_str());
         return 3;
     }
+    FlushTrace(context);
     WriteOutput(image, output, context.format,
                 {arguments.jpegQuality.value_or(kDefaultJpegQuality), FileProgress(run, "write")});
     return 0;
@@ -346,6 +404,7 @@ int RunCommand(const RunArguments& arguments) {
         return ServeBatch({arguments, plugin, folder, PluginFolderName(PathOf(folder)), format, nullptr});
     }
     const auto files = RunFiles(arguments, backend::ExpandWildcards(arguments.inputs), format);
+    CheckTraceFile(arguments.traceFile, files);
     // --quality belongs to JPEG outputs.
     bool jpegOutput = false;
     for (const auto& [input, output] : files)
@@ -355,10 +414,11 @@ int RunCommand(const RunArguments& arguments) {
     PrepareRunSettings(settings, arguments, plugin);
     if (arguments.outDir) CreateOutputFolder(*arguments.outDir);
 
-    std::FILE* trace = OpenTrace(arguments.traceFile);
+    Trace trace;
+    OpenTrace(trace, arguments.traceFile);
     const RunContext context{arguments, plugin, settings.folder, PluginFolderName(PathOf(settings.folder)),
-                             format, trace};
+                             format, trace.stream};
     const int status = files.size() > 1 ? RunBatch(context, files) : RunFile(context, files[0]);
-    CloseTrace(trace, arguments.traceFile.value_or(""));
+    CloseTrace(trace, arguments.traceFile);
     return status;
 }

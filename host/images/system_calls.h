@@ -12,9 +12,6 @@
 // The file opened to read in binary mode, or null.
 std::FILE* OpenFileToRead(const std::filesystem::path& path);
 
-// The file created or emptied to write in binary mode, or null.
-std::FILE* OpenFileToWrite(const std::filesystem::path& path);
-
 // A file created for writing in binary mode only if no file, folder or link
 // of that name exists (O_EXCL, CREATE_NEW), or null; errno is EEXIST when
 // the name was taken. It can be deleted while it is open.

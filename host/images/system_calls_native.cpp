@@ -7,8 +7,6 @@
 
 std::FILE* OpenFileToRead(const std::filesystem::path& path) { return std::fopen(path.c_str(), "rb"); }
 
-std::FILE* OpenFileToWrite(const std::filesystem::path& path) { return std::fopen(path.c_str(), "wb"); }
-
 std::FILE* CreateNewFile(const std::filesystem::path& path) {
     const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor < 0) return nullptr;

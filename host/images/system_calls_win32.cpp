@@ -13,7 +13,6 @@
 
 std::FILE* OpenFileToRead(const std::filesystem::path& path) { return _wfopen(path.c_str(), L"rb"); }
 
-std::FILE* OpenFileToWrite(const std::filesystem::path& path) { return _wfopen(path.c_str(), L"wb"); }
 // The C library's reading of the errors that creating a file meets.
 static int ErrnoOf(DWORD error) {
     switch (error) {

@@ -49,50 +49,66 @@ static void RemoveStaleTemporaries(const fs::path& folder) {
 
 static std::string Reason(int error) { return error ? std::string(" (") + std::strerror(error) + ")" : ""; }
 
-void WriteThroughNewFile(const fs::path& path, const std::string& what,
-                         const std::function<void(std::FILE*)>& write) {
+NewFile CreateFileBeside(const fs::path& path, const std::string& what) {
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     RemoveStaleTemporaries(folder);
     const uint64_t seed = NameSeed();
-    fs::path partial;
-    std::FILE* file = nullptr;
-    for (uint64_t attempt = 0; attempt < 100 && !file; ++attempt) {
+    for (uint64_t attempt = 0; attempt < 100; ++attempt) {
         fs::path name = ".";
         name += path.filename();
         name += ".";
         name += std::to_string((seed + attempt) % 1000000007);
         name += ".partial";
-        partial = folder / name;
+        const fs::path partial = folder / name;
         errno = 0;
-        file = CreateNewFile(partial);
-        if (!file && errno != EEXIST) throw HostError(NameOf(path) + ": " + what + Reason(errno));
+        if (std::FILE* file = CreateNewFile(partial)) {
+            RememberTemporary(partial, false);
+            return {path, partial, file};
+        }
+        if (errno != EEXIST) throw HostError(NameOf(path) + ": " + what + Reason(errno));
     }
-    if (!file) throw HostError(NameOf(path) + ": " + what + " (no free temporary name)");
-    RememberTemporary(partial, false);
+    throw HostError(NameOf(path) + ": " + what + " (no free temporary name)");
+}
 
+void DiscardNewFile(NewFile& file) {
+    // Closed first: Windows deletes no file that is still open.
+    if (file.file) std::fclose(file.file);
+    file.file = nullptr;
     std::error_code ignored;
+    fs::remove(file.partial, ignored);
+    ForgetTemporary(file.partial);
+}
+
+void CommitNewFile(NewFile& file, const std::string& what) {
+    errno = 0;
+    // Through to the disk before the rename, so that a crash leaves the old
+    // file or the new one, never an empty one under its name.
+    const bool flushed = std::fflush(file.file) == 0 && !std::ferror(file.file) && FlushToDisk(file.file) &&
+                         TakeModeOf(file.path, file.file, file.partial);
+    const int flushError = errno;
+    const bool closed = std::fclose(file.file) == 0;
+    const int closeError = errno;
+    file.file = nullptr;
+    std::error_code error;
+    if (flushed && closed) fs::rename(file.partial, file.path, error);
+    if (!flushed || !closed || error) {
+        DiscardNewFile(file);
+        throw HostError(NameOf(file.path) + ": " + what +
+                        (error ? " (" + error.message() + ")" : Reason(flushError ? flushError : closeError)));
+    }
+    ForgetTemporary(file.partial);
+}
+
+void WriteThroughNewFile(const fs::path& path, const std::string& what,
+                         const std::function<void(std::FILE*)>& write) {
+    NewFile file = CreateFileBeside(path, what);
     try {
-        write(file);
-        errno = 0;
-        // Through to the disk before the rename, so that a crash leaves the
-        // old file or the new one, never an empty one under OUT's name.
-        const bool flushed = std::fflush(file) == 0 && !std::ferror(file) && FlushToDisk(file) &&
-                             TakeModeOf(path, file, partial);
-        const int flushError = errno;
-        const bool closed = std::fclose(file) == 0;
-        file = nullptr;
-        if (!flushed || !closed) throw HostError(NameOf(path) + ": " + what + Reason(flushError ? flushError : errno));
-        std::error_code error;
-        fs::rename(partial, path, error);
-        if (error) throw HostError(NameOf(path) + ": " + what + " (" + error.message() + ")");
-        ForgetTemporary(partial);
+        write(file.file);
     } catch (...) {
-        // Closed first: Windows deletes no file that is still open.
-        if (file) std::fclose(file);
-        fs::remove(partial, ignored);
-        ForgetTemporary(partial);
+        DiscardNewFile(file);
         throw;
     }
+    CommitNewFile(file, what);
 }
 
 void WriteWholeFile(const fs::path& path, const std::vector<uint8_t>& bytes, const std::string& what) {

@@ -19,6 +19,20 @@
 void WriteThroughNewFile(const std::filesystem::path& path, const std::string& what,
                          const std::function<void(std::FILE*)>& write);
 
+// The same in steps, for a file written over a whole run: the temporary
+// beside `path`, remembered for a signal to delete.
+struct NewFile {
+    std::filesystem::path path;
+    std::filesystem::path partial;
+    std::FILE* file;
+};
+NewFile CreateFileBeside(const std::filesystem::path& path, const std::string& what);
+// Flushes, closes and renames the temporary over `path`, or throws
+// "PATH: WHAT (reason)" having deleted it.
+void CommitNewFile(NewFile& file, const std::string& what);
+// Closes and deletes the temporary, leaving the former file as it was.
+void DiscardNewFile(NewFile& file);
+
 void WriteWholeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
                     const std::string& what);
 
@@ -28,7 +42,8 @@ std::filesystem::path CreateTemporaryFolder();
 
 // The temporaries that a signal deletes before the host ends: a file, or a
 // folder once the files in it are gone, remembered until forgotten. The
-// table is small and fixed (a run holds three at most), so that the
+// table is small and fixed (a run holds four at most: its settings folder
+// and record, and the temporaries of OUT and of the trace), so that the
 // deleting reads nothing but it.
 void RememberTemporary(const std::filesystem::path& path, bool folder);
 void ForgetTemporary(const std::filesystem::path& path);

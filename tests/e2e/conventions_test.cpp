@@ -1,7 +1,9 @@
 // The command line's conventions: help and version, plug-in names, settings
 // folders, what options says it did, batches and standard streams, images
-// too large for memory, the progress bar on a terminal.
+// too large for memory, the progress bar on a terminal, scripts and traces
+// that are not files.
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "tests/e2e/host_process.h"
 
@@ -232,6 +234,35 @@ TEST_F(ConventionsTest, StandardInputAndOutputCarryImagesOfTheNamedFormat) {
         EXPECT_EQ(run.out, "");
         ExpectOneErrorLine(run.err);
         EXPECT_FALSE(fs::exists(work / "x.png"));
+    }
+}
+
+// A script or trace that is not a regular file is refused at once: a pipe
+// would hold the run for ever, and a device cannot be replaced as a trace
+// is.
+TEST_F(ConventionsTest, ScriptsAndTracesThatAreNotFilesAreRefusedAtOnce) {
+    SavePicture(MakePicture(3, 2, 3), work / "in.ppm");
+    ASSERT_EQ(mkfifo((work / "pipe").c_str(), 0600), 0);
+    const fs::path settings = root / "settings";
+    fs::create_directory(settings);
+    struct RefusedCase {
+        std::vector<std::string> words;
+        std::string err;
+    };
+    const RefusedCase refused[] = {
+        {{"options", "ORMEL_04", "--script", "pipe"}, "pipe: the script is not a regular file"},
+        {{"run", "ORMEL_04", "in.ppm", "out.ppm", "--trace", "pipe"}, "pipe: the trace is not a regular file"},
+        {{"run", "ORMEL_04", "in.ppm", "out.ppm", "--trace", "/dev/full"},
+         "/dev/full: the trace is not a regular file"},
+    };
+    for (const RefusedCase& c : refused) {
+        SCOPED_TRACE(c.words.back());
+        std::vector<std::string> words = c.words;
+        words.insert(words.end(), {"--settings-dir", settings.string()});
+        const HostResult run = Host(words);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "ormel-host: " + c.err + "\n");
+        EXPECT_EQ(FilesIn(work), (std::set<std::string>{"in.ppm", "pipe"}));
     }
 }
 

@@ -1,6 +1,6 @@
 // A run is whole or absent: a signal mid-write leaves no file behind, OUT is
-// never IN, --format never silently differs from OUT's type, and a filter
-// stopped by Escape writes no half picture.
+// never IN, --format never silently differs from OUT's type, a trace that
+// fails leaves no OUT, and a filter stopped by Escape writes no half picture.
 #include <signal.h>
 
 #include <chrono>
@@ -157,11 +157,14 @@ TEST_F(WholeRunTest, AReplacedFileKeepsWhatTheUserSetOnIt) {
         }
 }
 
-TEST_F(WholeRunTest, AnOutputThatIsTheInputOrOfAnotherTypeThanFormatIsRefused) {
+// The trace too replaces no file of the run, and a run that fails leaves the
+// former trace as it was.
+TEST_F(WholeRunTest, AnOutputOrTraceOverAFileOfTheRunOrOfAnotherTypeThanFormatIsRefused) {
     SavePicture(MakePicture(3, 2, 3), work / "in.ppm");
     const std::string bytes = ReadFile(work / "in.ppm");
     fs::create_symlink("in.ppm", work / "link.ppm");
     fs::create_hard_link(work / "in.ppm", work / "hard.ppm");
+    WriteFile(work / "trace.txt", "former trace\n");
     const std::set<std::string> files = FilesIn(work);
     struct RefusedCase {
         std::vector<std::string> words;
@@ -175,6 +178,15 @@ TEST_F(WholeRunTest, AnOutputThatIsTheInputOrOfAnotherTypeThanFormatIsRefused) {
         {{"in.ppm", "hard.ppm"}, "hard.ppm: would replace its own input"},
         {{"in.ppm", "out.png", "--format", "jpg"}, "out.png: --format jpg disagrees with the extension .png"},
         {{"in.ppm", "out.JPEG", "--format", "ppm"}, "out.JPEG: --format ppm disagrees with the extension .JPEG"},
+        {{"in.ppm", "out.ppm", "--trace", "in.ppm"}, "in.ppm: the trace would replace an input"},
+        {{"in.ppm", "out.ppm", "--trace", "link.ppm"}, "link.ppm: the trace would replace an input"},
+        {{"link.ppm", "out.ppm", "--trace", "hard.ppm"}, "hard.ppm: the trace would replace an input"},
+        {{"in.ppm", "out.ppm", "--trace", "out.ppm"}, "out.ppm: the trace would replace an output"},
+        {{"in.ppm", "out.ppm", "--trace", "./out.ppm"}, "./out.ppm: the trace would replace an output"},
+        {{"in.ppm", "--out-dir", "outs", "--trace", "outs/in.ppm"}, "outs/in.ppm: the trace would replace an output"},
+        {{"in.ppm", "hard.ppm", "--out-dir", "outs", "--jobs", "1", "--trace", "outs/hard.ppm"},
+         "outs/hard.ppm: the trace would replace an output"},
+        {{"missing.ppm", "out.ppm", "--trace", "trace.txt"}, "missing.ppm: no such file"},
     };
     for (const auto& host : hosts)
         for (const RefusedCase& c : refused) {
@@ -186,6 +198,7 @@ TEST_F(WholeRunTest, AnOutputThatIsTheInputOrOfAnotherTypeThanFormatIsRefused) {
             EXPECT_EQ(run.err, "ormel-host: " + c.err + "\n");
             EXPECT_EQ(FilesIn(work), files);
             EXPECT_EQ(ReadFile(work / "in.ppm"), bytes);
+            EXPECT_EQ(ReadFile(work / "trace.txt"), "former trace\n");
         }
 
     // --format that agrees, in any case, and --format for standard input or
@@ -200,6 +213,21 @@ TEST_F(WholeRunTest, AnOutputThatIsTheInputOrOfAnotherTypeThanFormatIsRefused) {
         EXPECT_EQ(piped.out, ReadFile(work / "OUT.PNG"));
         fs::remove(work / "OUT.PNG");
         fs::remove(work / "out.bmp");
+    }
+}
+
+// A trace that cannot be written fails the run before OUT is written: here
+// standard output on a full device.
+TEST_F(WholeRunTest, ATraceThatCannotBeWrittenLeavesNoOutput) {
+    SavePicture(MakePicture(3, 2, 3), work / "in.ppm");
+    for (const auto& host : hosts) {
+        SCOPED_TRACE(host.back());
+        std::vector<std::string> onFullDevice = {"sh", "-c", "exec \"$0\" \"$@\" >/dev/full"};
+        onFullDevice.insert(onFullDevice.end(), host.begin(), host.end());
+        const HostResult run = Run(onFullDevice, {"run", "ORMEL_04", "in.ppm", "out.ppm", "--trace", "-"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "ormel-host: standard output: cannot write the trace\n");
+        EXPECT_EQ(FilesIn(work), std::set<std::string>{"in.ppm"});
     }
 }
 
