@@ -248,12 +248,14 @@ for n in 1 2; do
     [[ $(cat ok.err) == 'ormel-host: OK: settings saved to wine.saved/ormel_07.dat' ]] ||
         fail "OK $n under Wine says: $(cat ok.err)"
 done
-# What ended the dialog, told apart under Wine as natively.
-for action in 'click 1' 'click 2' 'key enter' 'key escape' 'close'; do
+# What ended the dialog, told apart under Wine as natively, also when actions
+# are left after it.
+for action in 'click 1' 'click 2' 'key enter' 'key escape' 'close' $'key enter\npos 1001' $'close\npos 1001'; do
     printf 'scroll 1001 lineright\n%s\n' "$action" > ending.script
     for side in native windows; do
         rm -rf ending
-        $side options ORMEL_04 --settings-dir ending/ --script ending.script > "ending.$side.out" 2> "ending.$side.err"
+        $side options ORMEL_04 --settings-dir ending/ --script ending.script > "ending.$side.out" 2> "ending.$side.err" ||
+            echo "exit $?" >> "ending.$side.err"
     done
     same ending.native.out ending.windows.out "options ending with $action prints otherwise under Wine"
     same ending.native.err ending.windows.err "options ending with $action says otherwise under Wine: $(cat ending.windows.err)"
