@@ -32,6 +32,24 @@ static std::string ReadScript(const std::string& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// The dialog's result on stdout and what its ending did to the settings file
+// on stderr. OK saves, and the plug-in tells no one when that fails: a save
+// moves a new file into place, even when its bytes stay the same.
+static void ReportEnding(backend::DialogEnding ending, int32_t result, const fs::path& file,
+                         const std::optional<backend::FileIdentity>& before, const RecordLayout* layout) {
+    std::printf("result %d\n", int(result));
+    std::fflush(stdout);
+    const std::optional<backend::FileIdentity> after = backend::IdentityOf(file);
+    if (ending != backend::DialogEnding::Ok)
+        std::fprintf(stderr, "ormel-host: %s: settings not changed\n",
+                     ending == backend::DialogEnding::CloseBox ? "close box" : "Cancel");
+    else if (after && after != before)
+        std::fprintf(stderr, "ormel-host: OK: settings saved to %s\n", NameOf(file).c_str());
+    else
+        std::fprintf(stderr, "ormel-host: OK: settings not saved: %s\n",
+                     SaveFailure(file, layout ? layout->size : 0).c_str());
+}
+
 int OptionsCommand(const OptionsArguments& arguments) {
     // The whole script is read first: a malformed line opens no dialog.
     std::optional<ScriptPlayer> player;
@@ -52,22 +70,15 @@ int OptionsCommand(const OptionsArguments& arguments) {
     const backend::DialogEnding ending = backend::LastDialogEnding();
     if (ending == backend::DialogEnding::NotShown)
         throw HostError(NameOf(plugin.path.stem()) + ": the option dialog could not be shown");
+    // A script that failed on an action pressed Cancel itself: its failure is
+    // the whole report.
+    if (player && player->Failure()) throw HostError(*player->Failure());
+    ReportEnding(ending, result, file, before, layout);
+    // Actions left after the script's own ending come after that ending,
+    // which may have saved.
     if (player) {
         player->DialogEnded();
         if (player->Failure()) throw HostError(*player->Failure());
     }
-    std::printf("result %d\n", int(result));
-    std::fflush(stdout);
-    // OK saves, and the plug-in tells no one when that fails: a save moves a
-    // new file into place, even when its bytes stay the same.
-    const std::optional<backend::FileIdentity> after = backend::IdentityOf(file);
-    if (ending != backend::DialogEnding::Ok)
-        std::fprintf(stderr, "ormel-host: %s: settings not changed\n",
-                     ending == backend::DialogEnding::CloseBox ? "close box" : "Cancel");
-    else if (after && after != before)
-        std::fprintf(stderr, "ormel-host: OK: settings saved to %s\n", NameOf(file).c_str());
-    else
-        std::fprintf(stderr, "ormel-host: OK: settings not saved: %s\n",
-                     SaveFailure(file, layout ? layout->size : 0).c_str());
     return 0;
 }

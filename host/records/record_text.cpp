@@ -312,16 +312,23 @@ LoadedRecord LoadRecord(const RecordLayout& layout, const fs::path& file) {
         ApplyFieldDefaults(layout, record.bytes.data());
         return record;
     }
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[4096];
-    DWORD read = 0;
-    bool ok;
-    while ((ok = ReadFile(in, chunk, sizeof chunk, &read, nullptr)) && read > 0)
-        bytes.insert(bytes.end(), chunk, chunk + read);
+    // The plug-in reads the record's length; one byte more tells whether the
+    // file is longer, and only then is its length asked for, so that a file
+    // of any size is never read whole.
+    std::vector<uint8_t> bytes(record.bytes.size() + 1);
+    DWORD read = 0, high = 0;
+    bool ok = ReadFile(in, bytes.data(), DWORD(bytes.size()), &read, nullptr);
+    std::intmax_t length = read;
+    if (ok && read == bytes.size()) {
+        SetLastError(0);
+        const DWORD low = GetFileSize(in, &high);
+        ok = low != INVALID_FILE_SIZE || GetLastError() == 0;
+        length = std::max(length, std::intmax_t((uint64_t(high) << 32) | low));
+    }
     CloseHandle(in);
     if (!ok) throw HostError(NameOf(file) + ": cannot read the settings");
-    std::copy_n(bytes.begin(), std::min(bytes.size(), record.bytes.size()), record.bytes.begin());
-    record.fileLength = std::intmax_t(bytes.size());
+    std::copy_n(bytes.begin(), std::min(size_t(read), record.bytes.size()), record.bytes.begin());
+    record.fileLength = length;
     return record;
 }
 

@@ -128,6 +128,19 @@ extern "C" BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytes, LPDWORD read
     return TRUE;
 }
 
+extern "C" DWORD GetFileSize(HANDLE handle, LPDWORD high) {
+    const int file = DescriptorOf(handle);
+    struct stat status;
+    if (file < 0 || fstat(file, &status) != 0) {
+        Failed(file < 0 ? EBADF : errno);
+        return INVALID_FILE_SIZE;
+    }
+    const uint64_t size = uint64_t(status.st_size);
+    if (high) *high = DWORD(size >> 32);
+    LastError = 0;
+    return DWORD(size);
+}
+
 static bool WriteAll(int file, const char* buffer, DWORD bytes, DWORD* written) {
     while (*written < bytes) {
         const ssize_t put = write(file, buffer + *written, bytes - *written);

@@ -157,6 +157,33 @@ TEST_F(ConventionsTest, SettingsFoldersAreCreatedToSaveAndReportedToRun) {
     }
     EXPECT_EQ(ReadFile(work / "fresh" / "ormel_04.dat"), std::string("\3\0\0\0\0\0\0\0", 8));
 
+    // Actions left after the script's own ending: that ending reported as it
+    // happened, its save included, then the first line left, and exit 2.
+    struct LeftCase {
+        const char* script;
+        const char* err;
+        std::string saved;
+    };
+    const LeftCase left[] = {
+        {"scroll 1001 thumbposition 7\nkey enter\npos 1001\n",
+         "ormel-host: OK: settings saved to fresh/ormel_04.dat\n"
+         "ormel-host: case.script:3: the dialog had already ended\n",
+         std::string("\7\0\0\0\0\0\0\0", 8)},
+        {"scroll 1001 thumbposition 5\nkey escape\npos 1001\nclick 1\n",
+         "ormel-host: Cancel: settings not changed\n"
+         "ormel-host: case.script:3: the dialog had already ended\n",
+         std::string("\7\0\0\0\0\0\0\0", 8)},
+    };
+    for (const LeftCase& c : left) {
+        SCOPED_TRACE(c.script);
+        WriteFile(work / "case.script", c.script);
+        const HostResult options = Host({"options", "ORMEL_04", "--settings-dir", "fresh", "--script", "case.script"});
+        EXPECT_EQ(options.status, 2);
+        EXPECT_EQ(options.out, "result 1\n");
+        EXPECT_EQ(options.err, c.err);
+        EXPECT_EQ(ReadFile(work / "fresh" / "ormel_04.dat"), c.saved);
+    }
+
     // A dialog that cannot be shown is no dialog that ended.
     const HostResult unshown = Host({"options", PROBE_PLUGIN, "--settings-dir", "fresh", "--script", "case.script"});
     EXPECT_EQ(unshown.status, 2);

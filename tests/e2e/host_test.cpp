@@ -339,11 +339,14 @@ TEST_F(HostTest, OptionsPressesCancelWhenTheScriptCannotGoOn) {
         // Where the message points, and whether OK saved the file first.
         const char* where;
         bool saved;
+        // The ending's own report first, when the script's action ended the dialog.
+        std::string ending = "";
     };
     const StopCase cases[] = {
         {"show 1004\nshow 1099\nclick 1\n", "show 1004 4\n", "stop.script:2: ", false},
         {"scroll 1001 lineright\nshow 1004\n", "show 1004 5\n", "stop.script: ", false},
-        {"click 1\n\nshow 1004\n", "", "stop.script:3: ", true},
+        {"click 1\n\nshow 1004\n", "result 1\n", "stop.script:3: ", true,
+         "ormel-host: OK: settings saved to ./ormel_04.dat\n"},
         // The stand-in keeps no pixels to take a picture of.
         {"show 1004\nscreenshot dialog.png\nclick 1\n", "show 1004 4\n", "stop.script:2: ", false},
         // Actions on a control of the wrong kind: 1004 is the readout, 1001 the bar.
@@ -360,8 +363,10 @@ TEST_F(HostTest, OptionsPressesCancelWhenTheScriptCannotGoOn) {
             Host({"options", "ORMEL_04", "--settings-dir", "./", "--script", "stop.script"});
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, c.out);
-        ExpectOneErrorLine(run.err);
-        EXPECT_NE(run.err.find(c.where), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.substr(0, c.ending.size()), c.ending);
+        const std::string stopped = run.err.substr(std::min(c.ending.size(), run.err.size()));
+        ExpectOneErrorLine(stopped);
+        EXPECT_NE(stopped.find(c.where), std::string::npos) << run.err;
         EXPECT_EQ(fs::exists(work / "ormel_04.dat"), c.saved);
         EXPECT_FALSE(fs::exists(work / "dialog.png"));
     }

@@ -1,5 +1,7 @@
 // ormel-host settings and run --set over every record layout that the host
 // knows: a plug-in's layout added to the host's list is covered here.
+#include <sys/resource.h>
+
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -335,6 +337,55 @@ TEST_F(HostTest, SettingsListingReadsAsTheDialogShowsIt) {
     EXPECT_EQ(change.err, "ormel-host: level=1: ORMEL_01 has no settings\n");
     EXPECT_TRUE(FilesIn(work).count("ormel_07.dat"));
     EXPECT_FALSE(fs::exists(work / "none"));
+}
+
+// A settings file far longer than its record is read only as far as the
+// record and one byte more, as the plug-in reads it: with 400 MB of address
+// space the host lists it, changes it and runs on it, and the listing gives
+// the file's length.
+TEST_F(HostTest, LongSettingsFileIsReadOnlyAsFarAsItsRecord) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#else
+    WriteFile(work / "in.ppm", "P6 4 2 255\n" + std::string(4 * 2 * 3, '\x70'));
+    const std::string record("\x05\0\0\0\0\0\0\0", 8);
+    const uintmax_t length = uintmax_t(3) << 30;
+    struct Case {
+        std::vector<std::string> words;
+        std::string out;
+        // The settings file afterwards: the long file kept, or the record saved alone.
+        std::string saved;
+    };
+    const Case cases[] = {
+        {{"settings", "ORMEL_04", "--settings-dir", "long"},
+         "from long/ormel_04.dat (its first 8 of 3221225472 bytes)\n"
+         "levelIndex  5 (levels 7)  range 0..8 (levels 2..10)  default 2 (levels 4)\n"
+         "reserved    00000000  reserved, kept as it stands\n",
+         ""},
+        {{"settings", "ORMEL_04", "--settings-dir", "long", "levelIndex=3"}, "", std::string("\x03\0\0\0\0\0\0\0", 8)},
+        {{"run", "ORMEL_04", "in.ppm", "out.ppm", "--settings-dir", "long", "--set", "levelIndex=4"}, "", ""},
+    };
+    fs::create_directories(work / "long");
+    const fs::path file = work / "long" / "ormel_04.dat";
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.words[0] + " " + test.words.back());
+        WriteFile(file, record);
+        fs::resize_file(file, length);
+        rlimit original{};
+        getrlimit(RLIMIT_AS, &original);
+        rlimit limited = original;
+        limited.rlim_cur = 400u << 20;
+        setrlimit(RLIMIT_AS, &limited);
+        const HostResult run = Host(test.words);
+        setrlimit(RLIMIT_AS, &original);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, test.out);
+        if (test.saved.empty())
+            EXPECT_EQ(fs::file_size(file), length);
+        else
+            EXPECT_EQ(ReadFile(file), test.saved);
+    }
+#endif
 }
 
 // Field names in any case, the dialog's own numbers under their shown

@@ -210,6 +210,19 @@ same_out settings ORMEL_04 --settings-dir settings/ Levels=5
 same_out settings ORMEL_04 --settings-dir settings/
 printf '\x63\0\0\0\0\0\0\0' > settings/ormel_04.dat
 same_out settings ORMEL_04 --settings-dir settings/
+# A 3 GB sparse file is read only as far as its record and one byte more,
+# listed with its length and changed on either host.
+truncate -s 3G settings/ormel_04.dat
+same_out settings ORMEL_04 --settings-dir settings/
+[[ $(head -n 1 conventions.wine) == 'from settings/ormel_04.dat (its first 8 of 3221225472 bytes)' ]] ||
+    fail "a long settings file is listed under Wine as: $(head -n 1 conventions.wine)"
+same_out run ORMEL_04 odd.ppm odd.long.ppm --settings-dir settings/ --set levelIndex=6
+for side in native windows; do
+    truncate -s 3G settings/ormel_04.dat
+    $side settings ORMEL_04 --settings-dir settings/ levelIndex=5 2> /dev/null
+    [[ $(od -An -tx1 settings/ormel_04.dat) == " 05 00 00 00 00 00 00 00" ]] ||
+        fail "$side: a change to a long settings file saves $(stat -c %s settings/ormel_04.dat) bytes"
+done
 # Folders that cannot be read run on the defaults; one that cannot be made
 # is no save.
 same_out run ORMEL_04 odd.ppm odd.missing.ppm --settings-dir missing/
@@ -235,12 +248,14 @@ for n in 1 2; do
     [[ $(cat ok.err) == 'ormel-host: OK: settings saved to wine.saved/ormel_07.dat' ]] ||
         fail "OK $n under Wine says: $(cat ok.err)"
 done
-# What ended the dialog, told apart under Wine as natively.
-for action in 'click 1' 'click 2' 'key enter' 'key escape' 'close'; do
+# What ended the dialog, told apart under Wine as natively, also when actions
+# are left after it.
+for action in 'click 1' 'click 2' 'key enter' 'key escape' 'close' $'key enter\npos 1001' $'close\npos 1001'; do
     printf 'scroll 1001 lineright\n%s\n' "$action" > ending.script
     for side in native windows; do
         rm -rf ending
-        $side options ORMEL_04 --settings-dir ending/ --script ending.script > "ending.$side.out" 2> "ending.$side.err"
+        $side options ORMEL_04 --settings-dir ending/ --script ending.script > "ending.$side.out" 2> "ending.$side.err" ||
+            echo "exit $?" >> "ending.$side.err"
     done
     same ending.native.out ending.windows.out "options ending with $action prints otherwise under Wine"
     same ending.native.err ending.windows.err "options ending with $action says otherwise under Wine: $(cat ending.windows.err)"
