@@ -132,10 +132,15 @@ TEST_F(ConventionsTest, SettingsFoldersAreCreatedToSaveAndReportedToRun) {
     EXPECT_EQ(ReadFile(work / "new" / "deeper" / "ormel_04.dat"), std::string(8, '\0'));
 
     // Options: what ended the dialog and whether the file was written, on
-    // standard error; the plug-in's result as it returned it.
+    // standard error; the plug-in's result as it returned it. Actions left
+    // after the script's own ending: that ending reported as it happened, its
+    // save included, then the first line left, and exit 2.
     struct OptionsCase {
         const char* script;
         const char* err;
+        int status = 0;
+        // The file after the case, where the case shows it.
+        std::optional<std::string> saved = std::nullopt;
     };
     const OptionsCase cases[] = {
         {"scroll 1001 lineright\nclick 2\n", "ormel-host: Cancel: settings not changed\n"},
@@ -144,44 +149,28 @@ TEST_F(ConventionsTest, SettingsFoldersAreCreatedToSaveAndReportedToRun) {
         {"scroll 1001 lineright\nclose\n", "ormel-host: close box: settings not changed\n"},
         // Saved again, with the same bytes.
         {"key enter\n", "ormel-host: OK: settings saved to fresh/ormel_04.dat\n"},
-        {"scroll 1001 lineright\nclick 1\n", "ormel-host: OK: settings saved to fresh/ormel_04.dat\n"},
+        {"scroll 1001 lineright\nclick 1\n", "ormel-host: OK: settings saved to fresh/ormel_04.dat\n", 0,
+         std::string("\3\0\0\0\0\0\0\0", 8)},
+        {"scroll 1001 thumbposition 7\nkey enter\npos 1001\n",
+         "ormel-host: OK: settings saved to fresh/ormel_04.dat\n"
+         "ormel-host: case.script:3: the dialog had already ended\n",
+         2, std::string("\7\0\0\0\0\0\0\0", 8)},
+        {"scroll 1001 thumbposition 5\nkey escape\npos 1001\nclick 1\n",
+         "ormel-host: Cancel: settings not changed\n"
+         "ormel-host: case.script:3: the dialog had already ended\n",
+         2, std::string("\7\0\0\0\0\0\0\0", 8)},
     };
     for (const OptionsCase& c : cases) {
         SCOPED_TRACE(c.script);
         WriteFile(work / "case.script", c.script);
         const HostResult options = Host({"options", "ORMEL_04", "--settings-dir", "fresh", "--script", "case.script"});
-        EXPECT_EQ(options.status, 0);
+        EXPECT_EQ(options.status, c.status);
         EXPECT_EQ(options.out, "result 1\n");
         EXPECT_EQ(options.err, c.err);
         EXPECT_TRUE(fs::is_directory(work / "fresh"));
-    }
-    EXPECT_EQ(ReadFile(work / "fresh" / "ormel_04.dat"), std::string("\3\0\0\0\0\0\0\0", 8));
-
-    // Actions left after the script's own ending: that ending reported as it
-    // happened, its save included, then the first line left, and exit 2.
-    struct LeftCase {
-        const char* script;
-        const char* err;
-        std::string saved;
-    };
-    const LeftCase left[] = {
-        {"scroll 1001 thumbposition 7\nkey enter\npos 1001\n",
-         "ormel-host: OK: settings saved to fresh/ormel_04.dat\n"
-         "ormel-host: case.script:3: the dialog had already ended\n",
-         std::string("\7\0\0\0\0\0\0\0", 8)},
-        {"scroll 1001 thumbposition 5\nkey escape\npos 1001\nclick 1\n",
-         "ormel-host: Cancel: settings not changed\n"
-         "ormel-host: case.script:3: the dialog had already ended\n",
-         std::string("\7\0\0\0\0\0\0\0", 8)},
-    };
-    for (const LeftCase& c : left) {
-        SCOPED_TRACE(c.script);
-        WriteFile(work / "case.script", c.script);
-        const HostResult options = Host({"options", "ORMEL_04", "--settings-dir", "fresh", "--script", "case.script"});
-        EXPECT_EQ(options.status, 2);
-        EXPECT_EQ(options.out, "result 1\n");
-        EXPECT_EQ(options.err, c.err);
-        EXPECT_EQ(ReadFile(work / "fresh" / "ormel_04.dat"), c.saved);
+        if (c.saved) {
+            EXPECT_EQ(ReadFile(work / "fresh" / "ormel_04.dat"), *c.saved);
+        }
     }
 
     // A dialog that cannot be shown is no dialog that ended.
