@@ -24,9 +24,13 @@ struct ImageSource {
 // ImageFail; the reading goes on.
 void ImageNotice(const std::string& name, const std::string& note);
 
+// Refuses an empty image, a side beyond 2^31 - 1, or one beyond the pixel
+// budget.
+void CheckDeclaredSize(int64_t width, int64_t height, const ImageSource& source);
+
 // Sizes the image's rows (and alpha) for width x height, refusing an empty
-// image, a side beyond 2^31 - 1, or one beyond the pixel budget or the
-// host's address space, before anything is allocated.
+// image or one beyond the budget (CheckDeclaredSize) or the host's address
+// space, before anything is allocated.
 void AllocateImage(Image& image, int64_t width, int64_t height, bool withAlpha,
                    const ImageSource& source);
 

@@ -88,13 +88,30 @@ void WalkPngChunks(std::span<const uint8_t> bytes, Visit visit) {
 
 }  // namespace
 
-PngOutline OutlinePng(std::span<const uint8_t> bytes, const std::string& name) {
-    const size_t header = kPngSignatureLength;
-    if (bytes.size() < header + 8 + 13 || Be32(&bytes[header]) != 13 ||
-        std::memcmp(&bytes[header + 4], "IHDR", 4) != 0)
+namespace {
+
+// The signature, then the IHDR chunk's length, type and 13 bytes of data.
+constexpr size_t kIhdrAt = kPngSignatureLength + 8;
+constexpr size_t kIhdrEnd = kIhdrAt + 13;
+
+void CheckIhdrFirst(std::span<const uint8_t> bytes, const std::string& name) {
+    if (bytes.size() < kIhdrEnd || Be32(&bytes[kPngSignatureLength]) != 13 ||
+        std::memcmp(&bytes[kPngSignatureLength + 4], "IHDR", 4) != 0)
         ImageFail(name, "cannot decode the PNG (no IHDR chunk first)");
+}
+
+}  // namespace
+
+std::optional<DeclaredSize> PngDeclaredSize(std::span<const uint8_t> bytes, const std::string& name) {
+    if (bytes.size() < kIhdrEnd) return std::nullopt;
+    CheckIhdrFirst(bytes, name);
+    return DeclaredSize{Be32(&bytes[kIhdrAt]), Be32(&bytes[kIhdrAt + 4])};
+}
+
+PngOutline OutlinePng(std::span<const uint8_t> bytes, const std::string& name) {
+    CheckIhdrFirst(bytes, name);
     PngOutline outline;
-    const uint8_t* ihdr = &bytes[header + 8];
+    const uint8_t* ihdr = &bytes[kIhdrAt];
     outline.width = Be32(ihdr);
     outline.height = Be32(ihdr + 4);
     outline.bitDepth = ihdr[8];
@@ -207,17 +224,26 @@ std::vector<uint8_t> JoinedProfile(const std::vector<std::pair<const uint8_t*, s
 
 }  // namespace
 
+std::optional<JpegFrame> JpegDeclaredFrame(std::span<const uint8_t> bytes) {
+    std::optional<JpegFrame> frame;
+    WalkJpegSegments(bytes, [&](uint8_t marker, const uint8_t* data, size_t length, size_t) {
+        if (IsFrameHeader(marker) && !frame && length >= 6)
+            frame = JpegFrame{{Be16(data + 3), Be16(data + 1)}, data[5]};
+    });
+    return frame;
+}
+
 JpegOutline OutlineJpeg(std::span<const uint8_t> bytes, const std::string& name) {
+    const std::optional<JpegFrame> frame = JpegDeclaredFrame(bytes);
+    if (!frame) ImageFail(name, "cannot decode the JPEG (no frame header before the image data)");
     JpegOutline outline;
-    bool framed = false, jfif = false;
+    outline.width = frame->size.width;
+    outline.height = frame->size.height;
+    outline.components = frame->components;
+    bool jfif = false;
     std::vector<std::pair<const uint8_t*, size_t>> iccSegments;
     WalkJpegSegments(bytes, [&](uint8_t marker, const uint8_t* data, size_t length, size_t) {
-        if (IsFrameHeader(marker) && !framed && length >= 6) {
-            framed = true;
-            outline.height = Be16(data + 1);
-            outline.width = Be16(data + 3);
-            outline.components = data[5];
-        } else if (marker == 0xE0 && !jfif && length >= 14 && std::memcmp(data, "JFIF", 5) == 0) {
+        if (marker == 0xE0 && !jfif && length >= 14 && std::memcmp(data, "JFIF", 5) == 0) {
             jfif = true;
             const uint8_t unit = data[7];
             const uint32_t x = Be16(data + 8), y = Be16(data + 10);
@@ -226,7 +252,6 @@ JpegOutline OutlineJpeg(std::span<const uint8_t> bytes, const std::string& name)
             iccSegments.emplace_back(data, length);
         }
     });
-    if (!framed) ImageFail(name, "cannot decode the JPEG (no frame header before the image data)");
     outline.iccProfile = JoinedProfile(iccSegments);
     return outline;
 }

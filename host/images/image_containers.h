@@ -13,6 +13,16 @@
 
 #include "host/images/image_file.h"
 
+struct DeclaredSize {
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+// The size a PNG's header declares, or none while `bytes`, from the
+// signature on, are too few to hold it; fails as OutlinePng does when the
+// first chunk is no IHDR.
+std::optional<DeclaredSize> PngDeclaredSize(std::span<const uint8_t> bytes, const std::string& name);
+
 struct PngOutline {
     uint32_t width = 0;
     uint32_t height = 0;
@@ -49,6 +59,15 @@ struct JpegOutline {
     // The ICC_PROFILE segments joined, when they form one whole profile.
     std::vector<uint8_t> iccProfile;
 };
+
+struct JpegFrame {
+    DeclaredSize size;
+    int components = 0;
+};
+
+// The first frame header among the segments that `bytes`, from SOI on,
+// hold whole, or none.
+std::optional<JpegFrame> JpegDeclaredFrame(std::span<const uint8_t> bytes);
 
 // The frame header, density and profile of a JPEG whose SOI was checked;
 // fails with "cannot decode the JPEG (reason)" when no frame header comes

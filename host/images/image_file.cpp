@@ -115,8 +115,7 @@ void CheckJpegSides(const Image& image) {
         throw HostError("too large for a JPEG file (at most " + std::to_string(kJpegMaxSide) + " pixels a side)");
 }
 
-void AllocateImage(Image& image, int64_t width, int64_t height, bool withAlpha,
-                   const ImageSource& source) {
+void CheckDeclaredSize(int64_t width, int64_t height, const ImageSource& source) {
     if (width <= 0 || height <= 0)
         ImageFail(source.name, "the image has no pixels (" + std::to_string(width) + " \u00D7 " +
                                    std::to_string(height) + ")");
@@ -129,6 +128,11 @@ void AllocateImage(Image& image, int64_t width, int64_t height, bool withAlpha,
         ImageFail(source.name, std::to_string(width) + " \u00D7 " + std::to_string(height) +
                                    " pixels exceed the budget of " +
                                    std::to_string(source.options.maxPixels) + " (--max-pixels)");
+}
+
+void AllocateImage(Image& image, int64_t width, int64_t height, bool withAlpha,
+                   const ImageSource& source) {
+    CheckDeclaredSize(width, height, source);
     const uint64_t count = uint64_t(width) * uint64_t(height);
     if (count > SIZE_MAX / 4) throw ImageTooLarge(width, height);
     try {

@@ -104,8 +104,11 @@ Image ReadJpeg(const ImageSource& source) {
     } destroyed{&jpeg};
 
     JpegHeader header{};
-    if (!ReadJpegHeader(&jpeg, &errors, source.file, &header))
+    if (!ReadJpegHeader(&jpeg, &errors, source.file, &header)) {
+        // In the Windows build's words, which checks the SOI itself.
+        if (errors.manager.msg_code == JERR_NO_SOI) ImageFail(source.name, "not a JPEG image");
         ImageFail(source.name, std::string("cannot decode the JPEG (") + errors.message + ")");
+    }
     if (header.cmyk) ImageFail(source.name, kCmykJpeg);
     Image image;
     AllocateImage(image, header.width, header.height, false, source);

@@ -1,7 +1,8 @@
 // PNG and JPEG on the Windows build, through the system's own codecs
 // (Windows Imaging Component). The file is read whole at its real size; its
 // declared size is read from the file itself and checked against the budget
-// before the decoder, which decodes the whole image as it starts, sees it.
+// as soon as the header is in, before the rest is read and before the
+// decoder, which decodes the whole image as it starts, sees it.
 // The system's codecs carry a JPEG's density; what they do not (under Wine
 // they neither read nor write profiles or texts) goes in at the container
 // level: a PNG's ancillary chunks as the input held them, a JPEG's profile
@@ -14,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/host_error.h"
@@ -63,16 +65,30 @@ std::string FailureReason(HRESULT result) {
     return code;
 }
 
-std::vector<uint8_t> WholeStream(std::FILE* file) {
+// The stream read whole, its signature first, refused at once as
+// `notIt` when it differs, and its header checked by `checkHeader(bytes)`
+// (which says whether the bytes read so far held it) before the rest is
+// read, so that a stream of no end is refused without being held.
+template <typename CheckHeader>
+std::vector<uint8_t> ReadChecked(const ImageSource& source, std::string_view signature, const char* notIt,
+                                 CheckHeader checkHeader) {
+    std::FILE* file = source.file;
     std::vector<uint8_t> bytes;
     if (std::fseek(file, 0, SEEK_END) == 0) {
         const long size = std::ftell(file);
         std::fseek(file, 0, SEEK_SET);
         if (size > 0) bytes.reserve(size_t(size));
     }
+    bytes.resize(signature.size());
+    if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+        std::memcmp(bytes.data(), signature.data(), signature.size()) != 0)
+        ImageFail(source.name, notIt);
+    bool checked = false;
     uint8_t chunk[65536];
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
         bytes.insert(bytes.end(), chunk, chunk + got);
+        checked = checked || checkHeader(std::span<const uint8_t>(bytes));
+    }
     return bytes;
 }
 
@@ -268,15 +284,15 @@ void WriteWithBlocks(std::FILE* file, std::span<const uint8_t> encoded, size_t a
     std::fwrite(encoded.data() + at, 1, encoded.size() - at, file);
 }
 
-bool StartsWith(const std::vector<uint8_t>& bytes, const char* signature, size_t length) {
-    return bytes.size() >= length && std::memcmp(bytes.data(), signature, length) == 0;
-}
-
 }  // namespace
 
 Image ReadPng(const ImageSource& source) {
-    const std::vector<uint8_t> bytes = WholeStream(source.file);
-    if (!StartsWith(bytes, kPngSignature, kPngSignatureLength)) ImageFail(source.name, "not a PNG image");
+    const std::vector<uint8_t> bytes = ReadChecked(
+        source, {kPngSignature, kPngSignatureLength}, "not a PNG image", [&](std::span<const uint8_t> read) {
+            const std::optional<DeclaredSize> size = PngDeclaredSize(read, source.name);
+            if (size) CheckDeclaredSize(size->width, size->height, source);
+            return size.has_value();
+        });
     PngOutline outline = OutlinePng(bytes, source.name);
     Image image;
     AllocateImage(image, outline.width, outline.height, outline.alpha, source);
@@ -296,10 +312,16 @@ Image ReadPng(const ImageSource& source) {
 }
 
 Image ReadJpeg(const ImageSource& source) {
-    const std::vector<uint8_t> bytes = WholeStream(source.file);
-    if (!StartsWith(bytes, "\xFF\xD8", 2)) ImageFail(source.name, "not a JPEG image");
+    const std::vector<uint8_t> bytes =
+        ReadChecked(source, "\xFF\xD8", "not a JPEG image", [&](std::span<const uint8_t> read) {
+            const std::optional<JpegFrame> frame = JpegDeclaredFrame(read);
+            if (!frame) return false;
+            // A CMYK frame refused before its size, as libjpeg's reader does.
+            if (frame->components == 4) ImageFail(source.name, kCmykJpeg);
+            CheckDeclaredSize(frame->size.width, frame->size.height, source);
+            return true;
+        });
     JpegOutline outline = OutlineJpeg(bytes, source.name);
-    if (outline.components == 4) ImageFail(source.name, kCmykJpeg);
     Image image;
     AllocateImage(image, outline.width, outline.height, false, source);
     const Reading reading{source, "JPEG", image};

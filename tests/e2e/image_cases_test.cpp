@@ -169,6 +169,7 @@ std::vector<RefusedCase> RefusedCases() {
         {"rle.bmp", Bmp(2, 2, 8, 1, 40, "", std::string(1024, '\0'), std::string(8, '\0')),
          "a compressed bitmap"},
         {"not_png.png", "GIF89a", "not a PNG image"},
+        {"not_jpeg.jpg", "GIF89a", "not a JPEG image"},
         {"cmyk.jpg", JpegHeader(8, 8, 4), "a CMYK JPEG (only grey and colour ones are read)"},
         {"huge.jpg", JpegHeader(60000, 60000, 3), "pixels exceed the budget"},
         {"largest.jpg", JpegHeader(65500, 65500, 3), "pixels exceed the budget", {"--max-pixels", "1"}},
@@ -279,6 +280,46 @@ TEST_F(ImageCasesTest, DamagedAndHostileFilesAreRefusedInOneLine) {
                 EXPECT_EQ(FilesIn(work), std::set<std::string>{bad.name});
             }
         fs::remove_all(work / bad.name);
+    }
+}
+
+struct StandardInputCase {
+    const char* format;
+    // The one line's reason for endless zeros, and for a header declaring
+    // more pixels than the budget followed by gigabytes.
+    const char* notIt;
+    std::string hugeHeader;
+};
+
+// Read through "-": refused by the signature or the header, never by the
+// memory that holding all of standard input would take.
+TEST_F(ImageCasesTest, StandardInputIsRefusedByItsSignatureOrHeaderBeforeTheRest) {
+    const std::vector<StandardInputCase> cases = {
+        // libpng reads the chunks up to the image data before the size.
+        {"png", "not a PNG image", kPngSignature + PngHeader(100000, 100000, 8, 2, 0) + Be32(0x7FFFFFFF) + "IDAT"},
+        {"jpg", "not a JPEG image", JpegHeader(60000, 60000, 3)},
+        {"bmp", "not a BMP image", Bmp(60000, 60000, 24, 0, 40, "", "", "")},
+        {"ppm", "not a binary PPM image", "P6\n100000 100000\n255\n"},
+    };
+    const fs::path huge = root / "huge_header";
+    for (const StandardInputCase& input : cases) {
+        SCOPED_TRACE(input.format);
+        WriteFile(huge, input.hugeHeader);
+        // Sparse: 3 GB of zeros that take no disk.
+        fs::resize_file(huge, uint64_t(3) << 30);
+        for (const auto& host : hosts)
+            for (const auto& [standardInput, reason] :
+                 {std::pair<fs::path, std::string>{"/dev/zero", input.notIt}, {huge, "pixels exceed the budget"}}) {
+                SCOPED_TRACE(host.back() + " from " + standardInput.string());
+                const HostResult run =
+                    Run(host, {"run", "ORMEL_01", "-", "out.png", "--format", input.format}, {}, standardInput);
+                EXPECT_EQ(run.status, 2);
+                EXPECT_LT(run.peakKilobytes, 64 * 1024);
+                ExpectOneErrorLine(run.err);
+                EXPECT_EQ(run.err.rfind("ormel-host: standard input: ", 0), 0u) << run.err;
+                EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
+                EXPECT_TRUE(FilesIn(work).empty());
+            }
     }
 }
 
