@@ -38,6 +38,8 @@ void AllocateImage(Image& image, int64_t width, int64_t height, bool withAlpha,
 inline constexpr char kPngSignature[] = "\x89PNG\r\n\x1A\n";
 constexpr size_t kPngSignatureLength = sizeof kPngSignature - 1;
 inline constexpr char kReducedSamples[] = "16-bit samples reduced to 8 bits";
+// A PNG cut short: the decoder's reason when the file ends before IEND.
+inline constexpr char kPngEndsEarly[] = "the file ends before IEND";
 inline constexpr char kCmykJpeg[] = "a CMYK JPEG (only grey and colour ones are read)";
 // A PNG's profile that libpng refuses to write, though it reads it.
 inline constexpr char kDamagedProfile[] = "its colour profile is damaged and was not carried";

@@ -71,19 +71,20 @@ bool IsWhole(std::string_view type, std::span<const uint8_t> data) {
     return rest && (compressed == 0 || IsZlibStart(*rest));
 }
 
-// Calls `visit(type, data, length, whole)` for each chunk after the
-// signature until IEND, a chunk that runs past the end, or `visit` says
-// stop; the decoder judges what a cut file lacks.
+// Calls `visit(type, data, length, at)` for each chunk after the signature
+// up to IEND, or until `visit` says stop; whether IEND was reached whole.
 template <typename Visit>
-void WalkPngChunks(std::span<const uint8_t> bytes, Visit visit) {
+bool WalkPngChunks(std::span<const uint8_t> bytes, Visit visit) {
     size_t at = 8;
     while (bytes.size() - at >= 12) {
         const uint32_t length = Be32(&bytes[at]);
-        if (length > bytes.size() - at - 12) return;
+        if (length > bytes.size() - at - 12) return false;
         const uint8_t* type = &bytes[at + 4];
-        if (std::memcmp(type, "IEND", 4) == 0 || !visit(type, type + 4, length, at)) return;
+        if (!visit(type, type + 4, length, at)) return false;
+        if (std::memcmp(type, "IEND", 4) == 0) return true;
         at += 12 + size_t(length);
     }
+    return false;
 }
 
 }  // namespace
@@ -118,15 +119,19 @@ PngOutline OutlinePng(std::span<const uint8_t> bytes, const std::string& name) {
     outline.alpha = (ihdr[9] & 4) != 0;
     // libpng takes one resolution, before the image data.
     bool afterImageData = false, resolutionCarried = false;
-    WalkPngChunks(bytes, [&](const uint8_t* type, const uint8_t* data, uint32_t length, size_t at) {
+    const auto visit = [&](const uint8_t* type, const uint8_t* data, uint32_t length, size_t at) {
+        const std::string typeName(type, type + 4);
         if (!IsLetter(type[0]) || !IsLetter(type[1]) || !IsLetter(type[2]) || !IsLetter(type[3]))
-            ImageFail(name, "cannot decode the PNG (" + std::string(type, type + 4) + ": invalid chunk type)");
+            ImageFail(name, "cannot decode the PNG (" + typeName + ": invalid chunk type)");
+        const bool crcFails = Crc32(type, 4 + size_t(length)) != Be32(data + length);
+        // A critical chunk (upper-case first letter) that fails its CRC
+        // ends libpng's reading; Windows' codec would take it.
+        if (crcFails && type[0] < 'a') ImageFail(name, "cannot decode the PNG (" + typeName + ": CRC error)");
         if (std::memcmp(type, "tRNS", 4) == 0) outline.alpha = true;
         if (std::memcmp(type, "IDAT", 4) == 0) afterImageData = true;
-        const std::string_view typeName(reinterpret_cast<const char*>(type), 4);
         if (!IsCarriedPngChunk(typeName)) return true;
         const bool resolution = typeName == "pHYs";
-        if (Crc32(type, 4 + size_t(length)) != Be32(data + length) || !IsWhole(typeName, {data, length}) ||
+        if (crcFails || !IsWhole(typeName, {data, length}) ||
             (resolution && (afterImageData || resolutionCarried))) {
             outline.damagedNotes.push_back(DamagedChunkNote(typeName));
             return true;
@@ -143,7 +148,8 @@ PngOutline OutlinePng(std::span<const uint8_t> bytes, const std::string& name) {
         resolutionCarried |= resolution;
         outline.carried.emplace_back(&bytes[at], &bytes[at] + 12 + size_t(length));
         return true;
-    });
+    };
+    if (!WalkPngChunks(bytes, visit)) ImageFail(name, std::string("cannot decode the PNG (") + kPngEndsEarly + ")");
     return outline;
 }
 

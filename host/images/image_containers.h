@@ -39,8 +39,9 @@ struct PngOutline {
 };
 
 // The header and carried chunks of a PNG whose signature was checked;
-// fails with "cannot decode the PNG (reason)" when there is no header or a
-// chunk type is no name.
+// fails with "cannot decode the PNG (reason)", as the native build does, when there
+// is no header, a chunk type is no name, a critical chunk fails its CRC or
+// the file ends before IEND.
 PngOutline OutlinePng(std::span<const uint8_t> bytes, const std::string& name);
 
 // The profiles that libpng reads but refuses to write, so that the native

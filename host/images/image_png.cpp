@@ -41,6 +41,14 @@ void OnPngWarning(png_structp png, png_const_charp message) {
     std::snprintf(failure->damaged[failure->damagedCount++], 5, "%.4s", message);
 }
 
+// libpng's own reading says "Read Error" for a file that ends early; the
+// Windows build, which finds that before its codec, says it alike.
+void OnPngRead(png_structp png, png_bytep data, size_t length) {
+    auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
+    if (std::fread(data, 1, length, file) != length)
+        png_error(png, std::ferror(file) ? "the file cannot be read" : kPngEndsEarly);
+}
+
 // The largest block libpng may allocate while it reads chunks: it allocates
 // the length that a chunk declares (2 GB from a file of 3 KB) before it
 // reads a byte of it. A chunk refused so is skipped, or the file refused.
@@ -67,7 +75,7 @@ struct PngHeader {
 
 bool ReadPngHeader(png_structp png, png_infop info, std::FILE* file, PngHeader* header) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_init_io(png, file);
+    png_set_read_fn(png, file, OnPngRead);
     // The pixel budget decides, not libpng's default of a million a side.
     png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
     png_read_info(png, info);

@@ -144,6 +144,14 @@ std::vector<RefusedCase> RefusedCases() {
     }
     const std::string png = Png(16, noiseRows, 8, 2);
     const std::string stream = Deflated(raw);
+    // A palette image whose critical chunk `damaged` (IHDR, PLTE, IDAT,
+    // IEND in that order) fails its CRC.
+    const auto failingCrc = [](size_t damaged) {
+        std::string chunks[] = {PngHeader(2, 1, 8, 3, 0), PngChunk("PLTE", "\x10\x20\x30"),
+                                PngChunk("IDAT", Deflated(std::string(3, '\0'))), PngChunk("IEND", "")};
+        chunks[damaged].back() ^= 1;
+        return kPngSignature + chunks[0] + chunks[1] + chunks[2] + chunks[3];
+    };
     return {
         {"reserved_block.png",
          kPngSignature + PngHeader(2, 2, 8, 2, 0) + PngChunk("IDAT", reservedBlock) + PngChunk("IEND", ""),
@@ -189,7 +197,13 @@ std::vector<RefusedCase> RefusedCases() {
         // Cut short: in the scan data, and by its end marker alone.
         {"cut.jpg", jpeg.substr(0, jpeg.size() / 2), "cannot decode the JPEG"},
         {"no_end.jpg", jpeg.substr(0, jpeg.size() - 2), "cannot decode the JPEG"},
-        {"cut.png", png.substr(0, png.size() / 2), "cannot decode the PNG"},
+        {"cut.png", png.substr(0, png.size() / 2), "cannot decode the PNG (the file ends before IEND)"},
+        {"no_iend.png", png.substr(0, png.size() - 12), "cannot decode the PNG (the file ends before IEND)"},
+        // Refused in libpng's words, though Windows' codec takes them.
+        {"ihdr_crc.png", failingCrc(0), "cannot decode the PNG (IHDR: CRC error)"},
+        {"plte_crc.png", failingCrc(1), "cannot decode the PNG (PLTE: CRC error)"},
+        {"idat_crc.png", failingCrc(2), "cannot decode the PNG (IDAT: CRC error)"},
+        {"iend_crc.png", failingCrc(3), "cannot decode the PNG (IEND: CRC error)"},
         // The IDAT chunk whole, its compressed rows ending early.
         {"short_idat.png",
          kPngSignature + PngHeader(16, 16, 8, 2, 0) + PngChunk("IDAT", stream.substr(0, stream.size() / 2)) +
@@ -227,6 +241,10 @@ std::vector<ReadCase> ReadCases() {
          {50, 100, 200, 3, 2, 1}, {7, 255}},
         {"palette.png", Png(3, {std::string("\x00\x01\x02", 3)}, 8, 3, palette),
          {255, 0, 0, 0, 255, 0, 48, 32, 16}, {}},
+        // Indices past the palette's end are black in both hosts.
+        {"palette_past_end.png", Png(3, {std::string("\x00\x01\xFF", 3)}, 8, 3,
+             PngChunk("PLTE", std::string("\x00\x00\xFF\x00\xFF\x00", 6))),
+         {255, 0, 0, 0, 255, 0, 0, 0, 0}, {}},
         {"palette_alpha.png", Png(2, {std::string("\x00\x01", 2)}, 8, 3, palette + transparency),
          {255, 0, 0, 0, 255, 0}, {128, 255}},
         {"deep.png", Png(1, {std::string("\xFF\xFF\x80\x80\x00\x01", 6)}, 16, 2), {0, 128, 255}, {}},
