@@ -163,8 +163,10 @@ void FlushTrace(const RunContext& context) {
 // The folder whose settings the plug-in reads, or nothing when no default
 // folder can be named. When the plug-in will run on its defaults for want
 // of it, one line says so: always for a folder the user named, for the
-// default folder only when the plug-in keeps settings.
-std::optional<std::string> FolderToRead(const std::optional<std::string>& dir, bool keepsSettings) {
+// default folder only when the plug-in keeps settings (`layout`, when the
+// host knows it).
+std::optional<std::string> FolderToRead(const std::optional<std::string>& dir, const RecordLayout* layout) {
+    const bool keepsSettings = layout != nullptr;
     std::string folder;
     try {
         folder = SettingsFolder(dir);
@@ -172,7 +174,7 @@ std::optional<std::string> FolderToRead(const std::optional<std::string>& dir, b
         if (keepsSettings) std::fprintf(stderr, "ormel-host: %s; the defaults are used\n", error.what());
         return std::nullopt;
     }
-    if (dir || keepsSettings) NoteUnreadableFolder(folder);
+    if (dir || keepsSettings) NoteUnreadableFolder(folder, layout);
     return folder;
 }
 
@@ -203,7 +205,7 @@ void PrepareRunSettings(RunSettings& settings, const RunArguments& arguments,
     // asks whether the plug-in keeps settings.
     const RecordLayout* layout = arguments.assignments.empty() ? RecordLayoutFor(SettingsFileNameOf(plugin.path))
                                                                : &SettingsLayoutOf(plugin.path);
-    const std::optional<std::string> folder = FolderToRead(arguments.settingsDir, layout != nullptr);
+    const std::optional<std::string> folder = FolderToRead(arguments.settingsDir, layout);
     if (folder && arguments.assignments.empty()) {
         settings.folder = *folder;
         return;

@@ -34,7 +34,7 @@ int SettingsCommand(const SettingsArguments& arguments) {
     const bool listing = arguments.assignments.empty();
     // A listing's first line says where its values come from; a folder that
     // the user named and that cannot be read also gets a line of its own.
-    if (listing && arguments.settingsDir) NoteUnreadableFolder(folder);
+    if (listing && arguments.settingsDir) NoteUnreadableFolder(folder, &layout);
     LoadedRecord record = LoadRecord(layout, file);
 
     if (listing) {

@@ -7,7 +7,9 @@
 #include "host/file_names.h"
 #include "host/host_error.h"
 #include "host/backends/plugin_module.h"
+#include "host/images/system_calls.h"
 #include "host/records/record_layouts.h"
+#include "host/records/record_text.h"
 
 namespace fs = std::filesystem;
 
@@ -22,8 +24,9 @@ std::string SettingsFolder(const std::optional<std::string>& dir) {
     return *dir + char(fs::path::preferred_separator);
 }
 
-// Why no file in the folder can be opened, or nothing.
-static std::optional<std::string> UnreadableReason(const std::string& folder) {
+// Why no file in the folder, or the settings file of `layout` when there is
+// one, can be opened, or nothing.
+static std::optional<std::string> UnreadableReason(const std::string& folder, const RecordLayout* layout) {
     const fs::path path = folder.empty() ? fs::path(".") : PathOf(folder).parent_path();
     std::error_code error;
     fs::file_status status = fs::status(path, error);
@@ -32,11 +35,13 @@ static std::optional<std::string> UnreadableReason(const std::string& folder) {
     // Opening a file inside takes the right to search the folder.
     if (!error) status = fs::status(path / ".", error);
     if (error) return error.message();
+    if (layout && !PluginSettingsPath(PluginFolderName(PathOf(folder)), layout->settingsFileName))
+        return LongPathText();
     return std::nullopt;
 }
 
-void NoteUnreadableFolder(const std::string& folder) {
-    if (const std::optional<std::string> reason = UnreadableReason(folder))
+void NoteUnreadableFolder(const std::string& folder, const RecordLayout* layout) {
+    if (const std::optional<std::string> reason = UnreadableReason(folder, layout))
         std::fprintf(stderr, "ormel-host: %s: cannot read the settings (%s); the defaults are used\n",
                      folder.c_str(), reason->c_str());
 }

@@ -15,8 +15,9 @@ std::string SettingsFolder(const std::optional<std::string>& dir);
 
 // Says on standard error, in one line, when a plug-in cannot read its
 // settings in `folder` (as SettingsFolder gives it) and so runs on its
-// defaults: a missing folder, a file in its place, no access.
-void NoteUnreadableFolder(const std::string& folder);
+// defaults: a missing folder, a file in its place, no access, or a path to
+// the file of `layout` (when the host knows one) too long for the plug-in.
+void NoteUnreadableFolder(const std::string& folder, const RecordLayout* layout);
 
 // Creates `folder` and the folders above it that are missing, for a save;
 // throws HostError "FOLDER: cannot create the settings folder (REASON)".

@@ -296,18 +296,30 @@ std::string AssignableNames(const RecordLayout& layout) {
 
 }  // namespace
 
+std::optional<std::string> PluginSettingsPath(const std::string& pluginFolder, const std::string& fileName) {
+    char path[kSettingsPathSize];
+    if (!SettingsPath(path, pluginFolder.c_str(), fileName.c_str())) return std::nullopt;
+    return std::string(path);
+}
+
+std::string LongPathText() {
+    return "the path is longer than " + std::to_string(kSettingsPathSize - 1) + " characters";
+}
+
 // The settings file by the name that the plug-in's own calls give it, so
 // that the host reads and writes the very file that the plug-in will.
-static std::string PluginFileName(const fs::path& file) {
-    return PluginFolderName(file.parent_path()) + NameOf(file.filename());
+static std::optional<std::string> PluginFileName(const fs::path& file) {
+    return PluginSettingsPath(PluginFolderName(file.parent_path()), NameOf(file.filename()));
 }
 
 LoadedRecord LoadRecord(const RecordLayout& layout, const fs::path& file) {
     LoadedRecord record{std::vector<uint8_t>(size_t(layout.size), 0), -1};
-    HANDLE in = OpenSettingsFile(PluginFileName(file).c_str());
+    const std::optional<std::string> path = PluginFileName(file);
+    // A path too long for the plug-in is a file that it cannot open.
+    HANDLE in = path ? OpenSettingsFile(path->c_str()) : INVALID_HANDLE_VALUE;
     if (in == INVALID_HANDLE_VALUE) {
         std::error_code error;
-        if (fs::is_regular_file(file, error))
+        if (path && fs::is_regular_file(file, error))
             throw HostError(NameOf(file) + ": cannot read the settings");
         ApplyFieldDefaults(layout, record.bytes.data());
         return record;
@@ -417,8 +429,7 @@ std::string SaveErrorText(DWORD error) {
 // What a plug-in cannot save to, whatever the system says of it.
 static std::optional<std::string> UnusablePath(const fs::path& file) {
     std::error_code error;
-    if (PluginFileName(file).size() >= size_t(kSettingsPathSize))
-        return "the path is longer than " + std::to_string(kSettingsPathSize - 1) + " characters";
+    if (!PluginFileName(file)) return LongPathText();
     if (fs::is_directory(fs::symlink_status(file, error))) return NameOf(file) + " is a folder";
     return std::nullopt;
 }
@@ -426,14 +437,14 @@ static std::optional<std::string> UnusablePath(const fs::path& file) {
 void SaveRecord(const std::vector<uint8_t>& record, const fs::path& file) {
     if (const std::optional<std::string> reason = UnusablePath(file))
         throw HostError("settings not saved: " + *reason);
-    if (const DWORD error = WriteSettingsFile(PluginFileName(file).c_str(), record.data(), DWORD(record.size())))
+    if (const DWORD error = WriteSettingsFile(PluginFileName(file)->c_str(), record.data(), DWORD(record.size())))
         throw HostError("settings not saved: " + SaveErrorText(error));
 }
 
 std::string SaveFailure(const fs::path& file, int32_t size) {
     if (const std::optional<std::string> reason = UnusablePath(file)) return *reason;
     const std::vector<uint8_t> probe(size_t(size), 0);
-    if (const DWORD error = TrySettingsFile(PluginFileName(file).c_str(), probe.data(), DWORD(probe.size())))
+    if (const DWORD error = TrySettingsFile(PluginFileName(file)->c_str(), probe.data(), DWORD(probe.size())))
         return SaveErrorText(error);
     return "the plug-in could not write the file";
 }

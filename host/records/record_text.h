@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,14 @@ struct LoadedRecord {
     // defaults then fill the record).
     std::intmax_t fileLength;
 };
+
+// The settings file's path as the plug-in forms it (SettingsPath) from the
+// folder name that it is handed, or nothing when that is too long for the
+// plug-in, which then runs on its defaults and saves nothing.
+std::optional<std::string> PluginSettingsPath(const std::string& pluginFolder, const std::string& fileName);
+
+// Why such a path is not used: "the path is longer than 255 characters".
+std::string LongPathText();
 
 // The record as the plug-in loads it from `file` into its zero-filled
 // record: the first record-length bytes of the file, or the defaults when

@@ -158,6 +158,69 @@ TEST_F(FileNamesTest, SettingsFoldersOfAnyNameReachThePlugin) {
         }
 }
 
+// The plug-ins form the settings path in a buffer of 255 characters and take
+// a longer one for a file that cannot be opened or created: the host lists,
+// changes and saves by that same limit, and says so where it applies.
+TEST_F(FileNamesTest, SettingsPathsLongerThanThePluginTakesAreNotUsed) {
+    SavePicture(MakePicture(16, 9, 3), work / "in.ppm");
+    const auto& native = hosts[0];
+    const std::string levelsTen("\x08\0\0\0\0\0\0\0", 8);
+    ASSERT_EQ(Run(native, {"run", "ORMEL_04", "in.ppm", "default.ppm", "--settings-dir", "none/"}).status, 0);
+    ASSERT_EQ(Run(native, {"run", "ORMEL_04", "in.ppm", "ten.ppm", "--settings-dir", "none/", "--set",
+                           "levelIndex=8"}).status, 0);
+    ASSERT_EQ(Run(native, {"run", "ORMEL_04", "in.ppm", "two.ppm", "--settings-dir", "none/", "--set",
+                           "levelIndex=0"}).status, 0);
+    ASSERT_NE(ReadFile(work / "ten.ppm"), ReadFile(work / "default.ppm"));
+
+    struct LengthCase {
+        // Of the settings file's path as the plug-in is handed it.
+        size_t pathLength;
+        bool used;
+    };
+    const LengthCase cases[] = {{255, true}, {256, false}, {260, false}};
+    for (const LengthCase& c : cases)
+        for (const auto& host : hosts) {
+            SCOPED_TRACE(host.back() + " " + std::to_string(c.pathLength));
+            const std::string dir = std::string(c.pathLength - std::string("/ormel_04.dat").size(), 's') + "/";
+            const std::string file = dir + "ormel_04.dat";
+            ASSERT_EQ(file.size(), c.pathLength);
+            fs::create_directory(work / dir);
+            const std::string note =
+                c.used ? "" : "ormel-host: " + dir + ": cannot read the settings (the path is longer than 255 "
+                                                     "characters); the defaults are used\n";
+
+            const HostResult save = Run(host, {"settings", "ORMEL_04", "--settings-dir", dir, "levelIndex=8"});
+            EXPECT_EQ(save.status, c.used ? 0 : 2);
+            EXPECT_EQ(save.err, c.used ? "settings saved to " + file + "\n"
+                                       : "ormel-host: settings not saved: the path is longer than 255 characters\n");
+            EXPECT_EQ(fs::exists(work / file), c.used);
+
+            // A record stored there all the same: the listing and the run
+            // agree with what the plug-in reads.
+            WriteFile(work / file, levelsTen);
+            const HostResult list = Run(host, {"settings", "ORMEL_04", "--settings-dir", dir});
+            EXPECT_EQ(list.status, 0) << list.err;
+            EXPECT_EQ(list.err, note);
+            const std::string from = c.used ? "from " + file + "\nlevelIndex  8 "
+                                            : "from the defaults (no " + file + ")\nlevelIndex  2 ";
+            EXPECT_EQ(list.out.rfind(from, 0), 0u) << list.out;
+
+            const HostResult run = Run(host, {"run", "ORMEL_04", "in.ppm", "out.ppm", "--settings-dir", dir});
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.err, note);
+            EXPECT_EQ(ReadFile(work / "out.ppm"), ReadFile(work / (c.used ? "ten.ppm" : "default.ppm")));
+
+            const HostResult set = Run(host, {"run", "ORMEL_04", "in.ppm", "out.ppm", "--settings-dir", dir,
+                                              "--set", "levelIndex=0"});
+            EXPECT_EQ(set.status, 0) << set.err;
+            EXPECT_EQ(set.err, note);
+            EXPECT_EQ(ReadFile(work / "out.ppm"), ReadFile(work / "two.ppm"));
+            EXPECT_EQ(ReadFile(work / file), levelsTen);
+            fs::remove_all(work / dir);
+            fs::remove(work / "out.ppm");
+        }
+}
+
 TEST_F(FileNamesTest, PluginsInAFolderOfAnyNameLoad) {
     SavePicture(MakePicture(6, 4, 3), work / "in.ppm");
     const fs::path folder = work / "プラグイン é";
