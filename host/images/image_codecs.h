@@ -24,11 +24,17 @@ struct ImageSource {
 // ImageFail; the reading goes on.
 void ImageNotice(const std::string& name, const std::string& note);
 
+// The fewest pixels a row weighs against the budget: about the bytes the
+// host keeps for each row beyond its pixels.
+constexpr int64_t kLeastRowPixels = 3;
+
 // Sizes the image's rows (and alpha) for width x height, refusing an empty
-// image, a side beyond 2^31 - 1, or one beyond the pixel budget or the
-// host's address space, before anything is allocated.
+// image, a side beyond 2^31 - 1, an image beyond the pixel budget (each row
+// weighed as at least kLeastRowPixels), a side beyond the format's
+// `largestSide`, or one beyond the host's address space, before anything is
+// allocated.
 void AllocateImage(Image& image, int64_t width, int64_t height, bool withAlpha,
-                   const ImageSource& source);
+                   const ImageSource& source, int64_t largestSide = INT32_MAX);
 
 // What both builds' readers and writers of a format say alike.
 inline constexpr char kPngSignature[] = "\x89PNG\r\n\x1A\n";
@@ -49,6 +55,10 @@ std::string DamagedKeywordNote(std::string_view keyword);
 bool IsCarriedPngChunk(std::string_view type);
 // The note for a carried chunk that libpng drops as damaged.
 std::string DamagedChunkNote(std::string_view type);
+
+// The largest side of a PNG read (the Windows codec's limit, and libpng's
+// when it writes one), held by both builds.
+constexpr int64_t kPngMaxSide = 1000000;
 
 // The largest side of a JPEG (libjpeg's limit, held on Windows too).
 constexpr int32_t kJpegMaxSide = 65500;
