@@ -24,15 +24,21 @@ struct ImageSource {
 // ImageFail; the reading goes on.
 void ImageNotice(const std::string& name, const std::string& note);
 
-// Refuses an empty image, a side beyond 2^31 - 1, or one beyond the pixel
-// budget.
-void CheckDeclaredSize(int64_t width, int64_t height, const ImageSource& source);
+// The fewest pixels a row weighs against the budget: about the bytes the
+// host keeps for each row beyond its pixels.
+constexpr int64_t kLeastRowPixels = 3;
 
-// Sizes the image's rows (and alpha) for width x height, refusing an empty
-// image or one beyond the budget (CheckDeclaredSize) or the host's address
-// space, before anything is allocated.
+// Refuses an empty image, a side beyond 2^31 - 1, an image beyond the pixel
+// budget (each row weighed as at least kLeastRowPixels), or a side beyond the
+// format's `largestSide`.
+void CheckDeclaredSize(int64_t width, int64_t height, const ImageSource& source,
+                       int64_t largestSide = INT32_MAX);
+
+// Sizes the image's rows (and alpha) for width x height, refusing what
+// CheckDeclaredSize refuses or an image beyond the host's address space,
+// before anything is allocated.
 void AllocateImage(Image& image, int64_t width, int64_t height, bool withAlpha,
-                   const ImageSource& source);
+                   const ImageSource& source, int64_t largestSide = INT32_MAX);
 
 // What both builds' readers and writers of a format say alike.
 inline constexpr char kPngSignature[] = "\x89PNG\r\n\x1A\n";
@@ -55,6 +61,10 @@ std::string DamagedKeywordNote(std::string_view keyword);
 bool IsCarriedPngChunk(std::string_view type);
 // The note for a carried chunk that libpng drops as damaged.
 std::string DamagedChunkNote(std::string_view type);
+
+// The largest side of a PNG read (the Windows codec's limit, and libpng's
+// when it writes one), held by both builds.
+constexpr int64_t kPngMaxSide = 1000000;
 
 // The largest side of a JPEG (libjpeg's limit, held on Windows too).
 constexpr int32_t kJpegMaxSide = 65500;

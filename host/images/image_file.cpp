@@ -1,5 +1,6 @@
 #include "host/images/image_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -115,7 +116,7 @@ void CheckJpegSides(const Image& image) {
         throw HostError("too large for a JPEG file (at most " + std::to_string(kJpegMaxSide) + " pixels a side)");
 }
 
-void CheckDeclaredSize(int64_t width, int64_t height, const ImageSource& source) {
+void CheckDeclaredSize(int64_t width, int64_t height, const ImageSource& source, int64_t largestSide) {
     if (width <= 0 || height <= 0)
         ImageFail(source.name, "the image has no pixels (" + std::to_string(width) + " \u00D7 " +
                                    std::to_string(height) + ")");
@@ -124,15 +125,25 @@ void CheckDeclaredSize(int64_t width, int64_t height, const ImageSource& source)
         if (side > INT32_MAX)
             ImageFail(source.name, "a side of " + std::to_string(side) + " pixels (1 to " +
                                        std::to_string(INT32_MAX) + " are valid)");
-    if (width > source.options.maxPixels / height)
-        ImageFail(source.name, std::to_string(width) + " \u00D7 " + std::to_string(height) +
-                                   " pixels exceed the budget of " +
-                                   std::to_string(source.options.maxPixels) + " (--max-pixels)");
+    // A row costs the host memory beyond its pixels (the decoder's pointer to
+    // it, the run's note of it coming back), so the budget weighs a row as
+    // at least kLeastRowPixels pixels.
+    const int64_t rowWeight = std::max(width, kLeastRowPixels);
+    if (rowWeight > source.options.maxPixels / height)
+        ImageFail(source.name, std::to_string(width) + " \u00D7 " + std::to_string(height) + " pixels" +
+                                   (width < kLeastRowPixels ? " (a row weighs at least " +
+                                                                  std::to_string(kLeastRowPixels) + ")"
+                                                            : std::string()) +
+                                   " exceed the budget of " + std::to_string(source.options.maxPixels) +
+                                   " (--max-pixels)");
+    if (std::max(width, height) > largestSide)
+        ImageFail(source.name, "a side of " + std::to_string(std::max(width, height)) + " pixels (1 to " +
+                                   std::to_string(largestSide) + " are valid in this format)");
 }
 
 void AllocateImage(Image& image, int64_t width, int64_t height, bool withAlpha,
-                   const ImageSource& source) {
-    CheckDeclaredSize(width, height, source);
+                   const ImageSource& source, int64_t largestSide) {
+    CheckDeclaredSize(width, height, source, largestSide);
     const uint64_t count = uint64_t(width) * uint64_t(height);
     if (count > SIZE_MAX / 4) throw ImageTooLarge(width, height);
     try {

@@ -76,7 +76,8 @@ struct PngHeader {
 bool ReadPngHeader(png_structp png, png_infop info, std::FILE* file, PngHeader* header) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, file, OnPngRead);
-    // The pixel budget decides, not libpng's default of a million a side.
+    // The host's own check of the sides decides, in the words the Windows
+    // build uses, not libpng's limits.
     png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
     png_read_info(png, info);
     header->width = png_get_image_width(png, info);
@@ -101,14 +102,24 @@ bool StartPngRows(png_structp png, png_infop info, PngHeader* header) {
     return true;
 }
 
-// Rows of the decoded form (3 or 4 bytes a pixel) into `rows`, a whole image
-// of pointers, then the chunks after them; the caller splits off alpha.
-bool ReadPngRows(png_structp png, png_infop end, png_bytepp rows, png_uint_32 height, int passes,
+// Where row y of the decoded form goes: `stride` bytes apart from `first`,
+// or all at `first` when the stride is 0. Reckoned, not held, as a picture
+// of many rows would take more memory in pointers than in pixels.
+struct PngRowPlaces {
+    uint8_t* first;
+    size_t stride;
+};
+
+png_bytep RowAt(const PngRowPlaces& places, size_t y) { return places.first + y * places.stride; }
+
+// Rows of the decoded form (3 or 4 bytes a pixel) into their places, then
+// the chunks after them; the caller splits off alpha.
+bool ReadPngRows(png_structp png, png_infop end, const PngRowPlaces* places, png_uint_32 height, int passes,
                  PngMemory* memory, void (*rowsDone)(void*, png_uint_32), void* context) {
     if (setjmp(png_jmpbuf(png))) return false;
     for (int pass = 0; pass < passes; ++pass)
         for (png_uint_32 y = 0; y < height; ++y) {
-            png_read_row(png, rows[y], nullptr);
+            png_read_row(png, RowAt(*places, y), nullptr);
             if (pass == passes - 1) rowsDone(context, y + 1);
         }
     memory->readingChunks = true;
@@ -254,7 +265,7 @@ Image ReadPng(const ImageSource& source) {
     if (!ReadPngHeader(reading.png, reading.info, source.file, &header))
         ImageFail(source.name, std::string("cannot decode the PNG (") + failure.message + ")");
     Image image;
-    AllocateImage(image, header.width, header.height, header.alpha, source);
+    AllocateImage(image, header.width, header.height, header.alpha, source, kPngMaxSide);
     memory.readingChunks = false;
     if (!StartPngRows(reading.png, reading.info, &header))
         ImageFail(source.name, std::string("cannot decode the PNG (") + failure.message + ")");
@@ -264,20 +275,18 @@ Image ReadPng(const ImageSource& source) {
     // pixel, a whole image when interlaced passes revisit every row.
     const size_t width = image.width;
     std::vector<uint8_t> withAlpha;
-    std::vector<png_bytep> rows(size_t(image.height));
     const size_t bgraRows = header.passes > 1 ? size_t(image.height) : 1;
     if (header.alpha) withAlpha.resize(bgraRows * width * 4);
-    for (size_t y = 0; y < rows.size(); ++y)
-        rows[y] = header.alpha ? &withAlpha[(bgraRows == 1 ? 0 : y) * width * 4]
-                               : &image.pixels[y * width * 3];
+    const PngRowPlaces places = header.alpha ? PngRowPlaces{withAlpha.data(), bgraRows == 1 ? 0 : width * 4}
+                                             : PngRowPlaces{image.pixels.data(), width * 3};
 
     RowSplitting splitting{&image, header.alpha && bgraRows == 1 ? withAlpha.data() : nullptr,
                            {&source.options.progress, header.height}};
-    if (!ReadPngRows(reading.png, reading.end, rows.data(), header.height, header.passes, &memory, OnRowRead,
+    if (!ReadPngRows(reading.png, reading.end, &places, header.height, header.passes, &memory, OnRowRead,
                      &splitting))
         ImageFail(source.name, std::string("cannot decode the PNG (") + failure.message + ")");
     if (header.alpha && bgraRows > 1)
-        for (size_t y = 0; y < rows.size(); ++y) SplitAlpha(image, rows[y], y);
+        for (size_t y = 0; y < size_t(image.height); ++y) SplitAlpha(image, RowAt(places, y), y);
     for (int i = 0; i < failure.damagedCount; ++i) ImageNotice(source.name, DamagedChunkNote(failure.damaged[i]));
     KeepChunks(reading.png, reading.info, image.extras, source.name);
     KeepChunks(reading.png, reading.end, image.extras, source.name);

@@ -295,7 +295,7 @@ Image ReadPng(const ImageSource& source) {
         });
     PngOutline outline = OutlinePng(bytes, source.name);
     Image image;
-    AllocateImage(image, outline.width, outline.height, outline.alpha, source);
+    AllocateImage(image, outline.width, outline.height, outline.alpha, source, kPngMaxSide);
     const Reading reading{source, "PNG", image};
     Decoded decoded;
     Decode(bytes, GUID_ContainerFormatPng, reading, decoded);

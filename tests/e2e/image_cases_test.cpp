@@ -186,6 +186,20 @@ std::vector<RefusedCase> RefusedCases() {
          kPngSignature + PngHeader(0x7FFFFFFF, 1, 8, 2, 0) + PngChunk("IDAT", Deflated(std::string(8, '\0'))) +
              PngChunk("IEND", ""),
          "pixels exceed the budget", {"--max-pixels", "1"}},
+        // Few pixels but many rows, each row weighed as at least 3 pixels.
+        {"tallest.png",
+         kPngSignature + PngHeader(1, 199999999, 8, 0, 0) + PngChunk("IDAT", Deflated(std::string(8, '\0'))) +
+             PngChunk("IEND", ""),
+         "1 \u00D7 199999999 pixels (a row weighs at least 3) exceed the budget of 200000000"},
+        // A PNG side beyond what both hosts' codecs read, within the budget.
+        {"tall_side.png",
+         kPngSignature + PngHeader(1, 1000001, 8, 0, 0) + PngChunk("IDAT", Deflated(std::string(8, '\0'))) +
+             PngChunk("IEND", ""),
+         "a side of 1000001 pixels (1 to 1000000 are valid in this format)"},
+        {"wide_side.png",
+         kPngSignature + PngHeader(1000001, 1, 8, 0, 0) + PngChunk("IDAT", Deflated(std::string(8, '\0'))) +
+             PngChunk("IEND", ""),
+         "a side of 1000001 pixels (1 to 1000000 are valid in this format)"},
         // Sides that a signed 32-bit number cannot hold, within the budget.
         {"tall_side.ppm", "P6\n1 2147483648\n255\nABC", "a side of 2147483648 pixels (1 to 2147483647 are valid)",
          {"--max-pixels", "4294967296"}},
@@ -338,6 +352,43 @@ TEST_F(ImageCasesTest, StandardInputIsRefusedByItsSignatureOrHeaderBeforeTheRest
                 EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
                 EXPECT_TRUE(FilesIn(work).empty());
             }
+    }
+}
+
+// The budget weighs a narrow picture by its rows, alike on both hosts: one
+// pixel wide and 4 rows weighs 12 pixels; the widest PNG side is read.
+TEST_F(ImageCasesTest, TheBudgetWeighsEachRowAsAtLeastThreePixels) {
+    struct BudgetCase {
+        const char* name;
+        uint32_t width;
+        uint32_t height;
+        const char* budget;
+        int status;
+    };
+    const BudgetCase cases[] = {{"narrow.png", 1, 4, "12", 0},
+                                {"narrow.png", 1, 4, "11", 2},
+                                {"two_wide.png", 2, 4, "12", 0},
+                                {"two_wide.png", 2, 4, "11", 2},
+                                {"widest_side.png", 1000000, 1, "200000000", 0}};
+    for (const BudgetCase& sized : cases) {
+        SCOPED_TRACE(std::string(sized.name) + " within " + sized.budget);
+        WriteFile(work / sized.name,
+                  Png(sized.width, std::vector<std::string>(sized.height, std::string(sized.width, '\x40')), 8, 0));
+        for (const auto& host : hosts) {
+            SCOPED_TRACE(host.back());
+            const HostResult run = Run(host, {"run", "ORMEL_04", sized.name, "out.png", "--max-pixels", sized.budget});
+            EXPECT_EQ(run.status, sized.status) << run.err;
+            if (sized.status == 0) {
+                const Image out = ReadImage(work / "out.png");
+                EXPECT_EQ(out.width, int32_t(sized.width));
+                EXPECT_EQ(out.height, int32_t(sized.height));
+            } else {
+                EXPECT_NE(run.err.find("exceed the budget of " + std::string(sized.budget)), std::string::npos)
+                    << run.err;
+            }
+            fs::remove(work / "out.png");
+        }
+        fs::remove(work / sized.name);
     }
 }
 
