@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <system_error>
 
 #include "host/file_names.h"
@@ -35,9 +36,14 @@ static bool IsOurTemporaryName(const fs::path::string_type& name) {
 
 // Temporaries of ours that a killed run left in `folder` an hour or more
 // ago: regular files only, never through links. A write still going on
-// touches its temporary far more often than that.
+// touches its temporary far more often than that. Each folder is looked
+// through once a process: a batch writes hundreds of outputs into one.
 static void RemoveStaleTemporaries(const fs::path& folder) {
+    static std::set<fs::path> lookedThrough;
     std::error_code error;
+    const fs::path absolute = fs::absolute(folder, error);
+    if (!lookedThrough.insert(error ? folder : absolute).second) return;
+    error.clear();
     const auto stale = fs::file_time_type::clock::now() - std::chrono::hours(1);
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
         if (!IsOurTemporaryName(entry->path().filename().native()) || !IsPlainFile(entry->path())) continue;
