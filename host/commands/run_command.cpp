@@ -338,12 +338,6 @@ int32_t ProcUnder(const RunArguments& arguments, const PluginModule& plugin, HWN
     return result;
 }
 
-void CreateOutputFolder(const std::string& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(PathOf(folder), error);
-    if (error) throw HostError(folder + ": cannot create the folder (" + error.message() + ")");
-}
-
 // Why a run that FilterProc ended did not filter the whole picture, or
 // nothing when it did: a failure it returned, or fewer rows handed back
 // than the picture has, as Dim and Softly hand back when Escape stops them
@@ -414,7 +408,7 @@ int RunCommand(const RunArguments& arguments) {
     if (arguments.jpegQuality && !jpegOutput) throw HostError("--quality: no output of this run is a JPEG file");
     RunSettings settings;
     PrepareRunSettings(settings, arguments, plugin);
-    if (arguments.outDir) CreateOutputFolder(*arguments.outDir);
+    if (arguments.outDir) CreateFolders(*arguments.outDir, "cannot create the folder");
 
     Trace trace;
     OpenTrace(trace, arguments.traceFile);

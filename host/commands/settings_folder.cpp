@@ -8,6 +8,7 @@
 #include "host/host_error.h"
 #include "host/backends/plugin_module.h"
 #include "host/images/system_calls.h"
+#include "host/images/whole_file.h"
 #include "host/records/record_layouts.h"
 #include "host/records/record_text.h"
 
@@ -47,11 +48,7 @@ void NoteUnreadableFolder(const std::string& folder, const RecordLayout* layout)
 }
 
 void CreateSettingsFolder(const std::string& folder) {
-    if (folder.empty()) return;
-    std::error_code error;
-    fs::create_directories(PathOf(folder), error);
-    if (error)
-        throw HostError(folder + ": cannot create the settings folder (" + error.message() + ")");
+    if (!folder.empty()) CreateFolders(folder, "cannot create the settings folder");
 }
 
 const RecordLayout& SettingsLayoutOf(const fs::path& module) {

@@ -123,6 +123,12 @@ void WriteWholeFile(const fs::path& path, const std::vector<uint8_t>& bytes, con
     });
 }
 
+void CreateFolders(const std::string& folder, const std::string& what) {
+    std::error_code error;
+    fs::create_directories(PathOf(folder), error);
+    if (error) throw HostError(folder + ": " + what + " (" + error.message() + ")");
+}
+
 fs::path CreateTemporaryFolder() {
     const uint64_t seed = NameSeed();
     std::error_code error;

@@ -36,6 +36,10 @@ void DiscardNewFile(NewFile& file);
 void WriteWholeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
                     const std::string& what);
 
+// Creates `folder` (a name in UTF-8) and the folders above it that are
+// missing; throws HostError "FOLDER: WHAT (REASON)" when it cannot.
+void CreateFolders(const std::string& folder, const std::string& what);
+
 // A new empty folder of this process's own in the system's temporary folder;
 // throws HostError when none can be made.
 std::filesystem::path CreateTemporaryFolder();
