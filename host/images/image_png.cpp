@@ -57,11 +57,18 @@ constexpr png_alloc_size_t kLargestChunk = png_alloc_size_t(64) << 20;
 struct PngMemory {
     // Off while the rows, whose buffers the checked header sizes, are read.
     bool readingChunks = true;
+    // kLargestChunk, or less under a pixel budget whose pixels take less:
+    // no chunk costs more than the budget's pixels would.
+    png_alloc_size_t largestChunk;
 };
+
+png_alloc_size_t LargestChunk(int64_t maxPixels) {
+    return maxPixels < int64_t(kLargestChunk / 3) ? png_alloc_size_t(maxPixels) * 3 : kLargestChunk;
+}
 
 png_voidp OnPngAllocate(png_structp png, png_alloc_size_t size) {
     const auto* memory = static_cast<const PngMemory*>(png_get_mem_ptr(png));
-    return memory->readingChunks && size > kLargestChunk ? nullptr : std::malloc(size);
+    return memory->readingChunks && size > memory->largestChunk ? nullptr : std::malloc(size);
 }
 
 void OnPngFree(png_structp, png_voidp block) { std::free(block); }
@@ -251,7 +258,7 @@ Image ReadPng(const ImageSource& source) {
         std::memcmp(signature, kPngSignature, kPngSignatureLength) != 0)
         ImageFail(source.name, "not a PNG image");
     PngFailure failure{};
-    PngMemory memory;
+    PngMemory memory{true, LargestChunk(source.options.maxPixels)};
     PngReading reading;
     reading.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning, &memory,
                                            OnPngAllocate, OnPngFree);

@@ -1,11 +1,21 @@
 // Each image reader of the host on any bytes, under a small pixel budget: a
 // file is refused with one HostError line or read to an image whose buffers
 // match its size, and what is read is written back out and, where the
-// format keeps every byte, read again to the same pixels.
+// format keeps every byte, read again to the same pixels. No reading holds
+// more heap at once than its pixels (weighed as the budget weighs them) at
+// kHeldPerPixel bytes each, kHeldBeyondPixels besides and, for a PNG, its
+// chunks within the budget; a reading refused, no more than one of an image
+// of the whole budget may.
+#include <sanitizer/allocator_interface.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "host/host_error.h"
+#include "host/images/image_codecs.h"
 #include "host/images/image_file.h"
 #include "tests/fuzz/fuzz_input.h"
 
@@ -14,6 +24,49 @@ namespace {
 constexpr ImageFormat kFormats[] = {ImageFormat::Png, ImageFormat::Jpeg, ImageFormat::Bmp,
                                     ImageFormat::Ppm};
 constexpr int64_t kBudget = 1 << 18;
+// The image's rows, its alpha, and a PNG's rows of four bytes when they are
+// interlaced.
+constexpr int64_t kHeldPerPixel = 8;
+constexpr int64_t kHeldBeyondPixels = int64_t(1) << 20;
+// A PNG chunk, allocated as declared before it is read, takes at most the
+// budget's pixels (3 bytes each): one such and its inflated text at once.
+constexpr int64_t kPngChunks = 2 * 3 * kBudget;
+
+// ASan's quarantine of freed blocks (256 MB), its own tables and libFuzzer's
+// corpus, with room to spare.
+constexpr int kRssLimitMb = 1024;
+
+// Pixels as the host's check weighs them.
+int64_t Weighed(int64_t width, int64_t height) { return std::max(width, kLeastRowPixels) * height; }
+
+int64_t HeldBound(int64_t weighedPixels, ImageFormat format) {
+    return weighedPixels * kHeldPerPixel + kHeldBeyondPixels + (format == ImageFormat::Png ? kPngChunks : 0);
+}
+
+// The heap held: every block allocated and not yet freed, and the most held
+// at once since a HeldMeasure began.
+std::atomic<int64_t> gHeld{0};
+std::atomic<int64_t> gMostHeld{0};
+
+void OnAllocate(const volatile void*, size_t size) {
+    const int64_t held = gHeld.fetch_add(int64_t(size), std::memory_order_relaxed) + int64_t(size);
+    int64_t most = gMostHeld.load(std::memory_order_relaxed);
+    while (held > most && !gMostHeld.compare_exchange_weak(most, held, std::memory_order_relaxed)) {
+    }
+}
+
+void OnFree(const volatile void* block) {
+    if (block)
+        gHeld.fetch_sub(int64_t(__sanitizer_get_allocated_size(const_cast<const void*>(block))),
+                        std::memory_order_relaxed);
+}
+
+// The most heap held beyond what was held when it began.
+struct HeldMeasure {
+    int64_t start = gHeld.load(std::memory_order_relaxed);
+    HeldMeasure() { gMostHeld.store(start, std::memory_order_relaxed); }
+    int64_t Most() const { return gMostHeld.load(std::memory_order_relaxed) - start; }
+};
 
 // The bytes the image goes out as, in that format.
 std::string Written(const Image& image, ImageFormat format) {
@@ -45,6 +98,22 @@ Image ReadBytes(const std::string& bytes, ImageFormat format, const char* name) 
 
 }  // namespace
 
+// libFuzzer's limits fitted to the budget: no block as large as a whole
+// reading may hold, and the process within what the sanitizers themselves
+// take. They go before the command line's own flags, which win.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    __sanitizer_install_malloc_and_free_hooks(OnAllocate, OnFree);
+    static std::string mallocLimit =
+        "-malloc_limit_mb=" + std::to_string(HeldBound(kBudget, ImageFormat::Png) / (1 << 20) + 1);
+    static std::string rssLimit = "-rss_limit_mb=" + std::to_string(kRssLimitMb);
+    static std::vector<char*> arguments(*argv, *argv + *argc);
+    arguments.insert(arguments.begin() + 1, {mallocLimit.data(), rssLimit.data()});
+    arguments.push_back(nullptr);
+    *argc = int(arguments.size()) - 1;
+    *argv = arguments.data();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput input{data, size};
     const ImageFormat format = kFormats[input.Byte() % 4];
@@ -52,14 +121,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (rest.empty()) return 0;  // fmemopen refuses an empty buffer
     const std::string bytes(rest.begin(), rest.end());
     Image image;
+    const HeldMeasure held;
     try {
         image = ReadBytes(bytes, format, "in");
     } catch (const HostError& error) {
         const std::string line = error.what();
         Require(line.rfind("in: ", 0) == 0 && line.find('\n') == std::string::npos,
                 "a refusal that is not one line naming the file");
+        Require(held.Most() <= HeldBound(kBudget, format), "a refused file that held more than the budget allows");
         return 0;
     }
+    Require(held.Most() <= HeldBound(Weighed(image.width, image.height), format),
+            "a reading that held more than its pixels allow");
     Require(image.width > 0 && image.height > 0, "an empty image read");
     Require(int64_t(image.width) * image.height <= kBudget, "an image over the budget read");
     Require(image.pixels.size() == size_t(image.width) * size_t(image.height) * 3,
