@@ -41,12 +41,53 @@ void OnPngWarning(png_structp png, png_const_charp message) {
     std::snprintf(failure->damaged[failure->damagedCount++], 5, "%.4s", message);
 }
 
+// The file libpng reads, and where in it the data of the first chunk that
+// runs past the file's end begins (-1 when none does or the file cannot be
+// walked). libpng allocates the length that a chunk declares before it
+// reads a byte of it, so that such a chunk ends the reading as soon as its
+// header is read, as the file's end would after that allocation.
+struct PngInput {
+    std::FILE* file;
+    long cutChunkData;
+    // The place in the file, kept only when there is such a chunk.
+    long at;
+};
+
+uint32_t Be32(const uint8_t* bytes) {
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+// Walks the chunks from the stream's place to IEND by their lengths and
+// goes back there; only a stream that seeks (a file, not a pipe) is walked.
+// Image data is not allocated as declared, only streamed: a cut IDAT stops
+// the walk without a mark.
+long CutChunkData(std::FILE* file) {
+    const long start = std::ftell(file);
+    if (start < 0 || std::fseek(file, 0, SEEK_END) != 0) return -1;
+    const long end = std::ftell(file);
+    long cut = -1;
+    for (long at = start; cut < 0 && end - at >= 8 && std::fseek(file, at, SEEK_SET) == 0;) {
+        uint8_t header[8];
+        if (std::fread(header, 1, sizeof header, file) != sizeof header) break;
+        const int64_t next = int64_t(at) + 12 + Be32(header);
+        const bool data = std::memcmp(header + 4, "IDAT", 4) == 0;
+        if (next > end && !data) cut = at + 8;
+        if (next > end || std::memcmp(header + 4, "IEND", 4) == 0) break;
+        at = long(next);
+    }
+    std::clearerr(file);
+    std::fseek(file, start, SEEK_SET);
+    return cut;
+}
+
 // libpng's own reading says "Read Error" for a file that ends early; the
 // Windows build, which finds that before its codec, says it alike.
 void OnPngRead(png_structp png, png_bytep data, size_t length) {
-    auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
-    if (std::fread(data, 1, length, file) != length)
-        png_error(png, std::ferror(file) ? "the file cannot be read" : kPngEndsEarly);
+    auto* input = static_cast<PngInput*>(png_get_io_ptr(png));
+    if (std::fread(data, 1, length, input->file) != length)
+        png_error(png, std::ferror(input->file) ? "the file cannot be read" : kPngEndsEarly);
+    input->at += long(length);
+    if (input->at == input->cutChunkData) png_error(png, kPngEndsEarly);
 }
 
 // The largest block libpng may allocate while it reads chunks: it allocates
@@ -57,18 +98,11 @@ constexpr png_alloc_size_t kLargestChunk = png_alloc_size_t(64) << 20;
 struct PngMemory {
     // Off while the rows, whose buffers the checked header sizes, are read.
     bool readingChunks = true;
-    // kLargestChunk, or less under a pixel budget whose pixels take less:
-    // no chunk costs more than the budget's pixels would.
-    png_alloc_size_t largestChunk;
 };
-
-png_alloc_size_t LargestChunk(int64_t maxPixels) {
-    return maxPixels < int64_t(kLargestChunk / 3) ? png_alloc_size_t(maxPixels) * 3 : kLargestChunk;
-}
 
 png_voidp OnPngAllocate(png_structp png, png_alloc_size_t size) {
     const auto* memory = static_cast<const PngMemory*>(png_get_mem_ptr(png));
-    return memory->readingChunks && size > memory->largestChunk ? nullptr : std::malloc(size);
+    return memory->readingChunks && size > kLargestChunk ? nullptr : std::malloc(size);
 }
 
 void OnPngFree(png_structp, png_voidp block) { std::free(block); }
@@ -80,9 +114,9 @@ struct PngHeader {
     bool alpha;
 };
 
-bool ReadPngHeader(png_structp png, png_infop info, std::FILE* file, PngHeader* header) {
+bool ReadPngHeader(png_structp png, png_infop info, PngInput* input, PngHeader* header) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_set_read_fn(png, file, OnPngRead);
+    png_set_read_fn(png, input, OnPngRead);
     // The host's own check of the sides decides, in the words the Windows
     // build uses, not libpng's limits.
     png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
@@ -258,7 +292,7 @@ Image ReadPng(const ImageSource& source) {
         std::memcmp(signature, kPngSignature, kPngSignatureLength) != 0)
         ImageFail(source.name, "not a PNG image");
     PngFailure failure{};
-    PngMemory memory{true, LargestChunk(source.options.maxPixels)};
+    PngMemory memory;
     PngReading reading;
     reading.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning, &memory,
                                            OnPngAllocate, OnPngFree);
@@ -269,7 +303,8 @@ Image ReadPng(const ImageSource& source) {
     png_set_sig_bytes(reading.png, int(kPngSignatureLength));
 
     PngHeader header{};
-    if (!ReadPngHeader(reading.png, reading.info, source.file, &header))
+    PngInput input{source.file, CutChunkData(source.file), std::ftell(source.file)};
+    if (!ReadPngHeader(reading.png, reading.info, &input, &header))
         ImageFail(source.name, std::string("cannot decode the PNG (") + failure.message + ")");
     Image image;
     AllocateImage(image, header.width, header.height, header.alpha, source, kPngMaxSide);

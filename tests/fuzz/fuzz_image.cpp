@@ -28,9 +28,12 @@ constexpr int64_t kBudget = 1 << 18;
 // interlaced.
 constexpr int64_t kHeldPerPixel = 8;
 constexpr int64_t kHeldBeyondPixels = int64_t(1) << 20;
-// A PNG chunk, allocated as declared before it is read, takes at most the
-// budget's pixels (3 bytes each): one such and its inflated text at once.
-constexpr int64_t kPngChunks = 2 * 3 * kBudget;
+// A PNG's chunks beyond its pixels: each as long as the file allows, and its
+// inflated texts, which deflate's ratio (at most 1032 to 1) bounds, held by
+// libpng and kept as the image's.
+constexpr int64_t kInflateRatio = 1032;
+// libpng's largest inflated text (PNG_USER_CHUNK_MALLOC_MAX).
+constexpr int64_t kLargestText = 8000000;
 
 // ASan's quarantine of freed blocks (256 MB), its own tables and libFuzzer's
 // corpus, with room to spare.
@@ -39,8 +42,9 @@ constexpr int kRssLimitMb = 1024;
 // Pixels as the host's check weighs them.
 int64_t Weighed(int64_t width, int64_t height) { return std::max(width, kLeastRowPixels) * height; }
 
-int64_t HeldBound(int64_t weighedPixels, ImageFormat format) {
-    return weighedPixels * kHeldPerPixel + kHeldBeyondPixels + (format == ImageFormat::Png ? kPngChunks : 0);
+int64_t HeldBound(int64_t weighedPixels, ImageFormat format, size_t fileBytes) {
+    const int64_t chunks = format == ImageFormat::Png ? int64_t(fileBytes) * (1 + 2 * kInflateRatio) : 0;
+    return weighedPixels * kHeldPerPixel + kHeldBeyondPixels + chunks;
 }
 
 // The heap held: every block allocated and not yet freed, and the most held
@@ -104,7 +108,8 @@ Image ReadBytes(const std::string& bytes, ImageFormat format, const char* name) 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     __sanitizer_install_malloc_and_free_hooks(OnAllocate, OnFree);
     static std::string mallocLimit =
-        "-malloc_limit_mb=" + std::to_string(HeldBound(kBudget, ImageFormat::Png) / (1 << 20) + 1);
+        "-malloc_limit_mb=" +
+        std::to_string((kBudget * kHeldPerPixel + kHeldBeyondPixels + kLargestText) / (1 << 20) + 1);
     static std::string rssLimit = "-rss_limit_mb=" + std::to_string(kRssLimitMb);
     static std::vector<char*> arguments(*argv, *argv + *argc);
     arguments.insert(arguments.begin() + 1, {mallocLimit.data(), rssLimit.data()});
@@ -128,10 +133,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string line = error.what();
         Require(line.rfind("in: ", 0) == 0 && line.find('\n') == std::string::npos,
                 "a refusal that is not one line naming the file");
-        Require(held.Most() <= HeldBound(kBudget, format), "a refused file that held more than the budget allows");
+        Require(held.Most() <= HeldBound(kBudget, format, bytes.size()),
+                "a refused file that held more than the budget allows");
         return 0;
     }
-    Require(held.Most() <= HeldBound(Weighed(image.width, image.height), format),
+    Require(held.Most() <= HeldBound(Weighed(image.width, image.height), format, bytes.size()),
             "a reading that held more than its pixels allow");
     Require(image.width > 0 && image.height > 0, "an empty image read");
     Require(int64_t(image.width) * image.height <= kBudget, "an image over the budget read");
