@@ -41,15 +41,17 @@ void OnPngWarning(png_structp png, png_const_charp message) {
     std::snprintf(failure->damaged[failure->damagedCount++], 5, "%.4s", message);
 }
 
-// The file libpng reads, and where in it the data of the first chunk that
-// runs past the file's end begins (-1 when none does or the file cannot be
-// walked). libpng allocates the length that a chunk declares before it
-// reads a byte of it, so that such a chunk ends the reading as soon as its
-// header is read, as the file's end would after that allocation.
+// The file libpng reads: its length, and where the data of the first chunk
+// that runs past its end begins, as walking its chunks found (-1 when the
+// file cannot be walked, a pipe, or when no chunk runs past it). libpng
+// allocates the length that a chunk declares before it reads a byte of it:
+// such a chunk ends the reading as soon as its header is read, as the
+// file's end would after that allocation.
 struct PngInput {
     std::FILE* file;
+    long bytes;
     long cutChunkData;
-    // The place in the file, kept only when there is such a chunk.
+    // The place in the file, followed while there is such a chunk.
     long at;
 };
 
@@ -57,28 +59,30 @@ uint32_t Be32(const uint8_t* bytes) {
     return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
 }
 
-// Walks the chunks from the stream's place to IEND by their lengths and
-// goes back there; only a stream that seeks (a file, not a pipe) is walked.
-// Image data is not allocated as declared, only streamed: a cut IDAT stops
-// the walk without a mark.
-long CutChunkData(std::FILE* file) {
-    const long start = std::ftell(file);
-    if (start < 0 || std::fseek(file, 0, SEEK_END) != 0) return -1;
-    const long end = std::ftell(file);
-    long cut = -1;
-    for (long at = start; cut < 0 && end - at >= 8 && std::fseek(file, at, SEEK_SET) == 0;) {
+// Walks the chunks from the stream's place to IEND and goes back there.
+// Image data is streamed, not allocated as declared: a cut IDAT stops the
+// walk without a mark.
+PngInput WalkChunks(std::FILE* file) {
+    PngInput input{file, -1, -1, std::ftell(file)};
+    if (input.at < 0 || std::fseek(file, 0, SEEK_END) != 0) return input;
+    input.bytes = std::ftell(file);
+    for (long at = input.at; input.bytes - at >= 8 && std::fseek(file, at, SEEK_SET) == 0;) {
         uint8_t header[8];
         if (std::fread(header, 1, sizeof header, file) != sizeof header) break;
         const int64_t next = int64_t(at) + 12 + Be32(header);
-        const bool data = std::memcmp(header + 4, "IDAT", 4) == 0;
-        if (next > end && !data) cut = at + 8;
-        if (next > end || std::memcmp(header + 4, "IEND", 4) == 0) break;
+        if (next > input.bytes && std::memcmp(header + 4, "IDAT", 4) != 0) input.cutChunkData = at + 8;
+        if (next > input.bytes || std::memcmp(header + 4, "IEND", 4) == 0) break;
         at = long(next);
     }
     std::clearerr(file);
-    std::fseek(file, start, SEEK_SET);
-    return cut;
+    std::fseek(file, input.at, SEEK_SET);
+    return input;
 }
+
+// Nothing in a file inflates to more than deflate's ratio of the whole
+// file: libpng allocates no more for a text or a profile, which it
+// allocates at the length the profile declares before inflating it.
+constexpr png_alloc_size_t kInflateRatio = 1032;
 
 // libpng's own reading says "Read Error" for a file that ends early; the
 // Windows build, which finds that before its codec, says it alike.
@@ -117,6 +121,8 @@ struct PngHeader {
 bool ReadPngHeader(png_structp png, png_infop info, PngInput* input, PngHeader* header) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, input, OnPngRead);
+    if (input->bytes >= 0 && png_alloc_size_t(input->bytes) < png_get_chunk_malloc_max(png) / kInflateRatio)
+        png_set_chunk_malloc_max(png, png_alloc_size_t(input->bytes) * kInflateRatio);
     // The host's own check of the sides decides, in the words the Windows
     // build uses, not libpng's limits.
     png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
@@ -303,7 +309,7 @@ Image ReadPng(const ImageSource& source) {
     png_set_sig_bytes(reading.png, int(kPngSignatureLength));
 
     PngHeader header{};
-    PngInput input{source.file, CutChunkData(source.file), std::ftell(source.file)};
+    PngInput input = WalkChunks(source.file);
     if (!ReadPngHeader(reading.png, reading.info, &input, &header))
         ImageFail(source.name, std::string("cannot decode the PNG (") + failure.message + ")");
     Image image;
