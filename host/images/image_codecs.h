@@ -21,7 +21,7 @@ struct ImageSource {
 [[noreturn]] void ImageFail(const std::string& name, const std::string& reason);
 
 // "ormel-host: NAME: note" on standard error, control bytes shown as in
-// ImageFail; the reading goes on.
+// ImageFail, once the file has been read; the reading goes on.
 void ImageNotice(const std::string& name, const std::string& note);
 
 // The fewest pixels a row weighs against the budget: about the bytes the

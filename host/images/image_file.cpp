@@ -82,8 +82,16 @@ void ImageFail(const std::string& name, const std::string& reason) {
     throw HostError(name + ": " + Shown(reason));
 }
 
+namespace {
+
+// The notes of the reading under way: a file that is refused gets its
+// refusal alone.
+std::vector<std::string> HeldNotices;
+
+}  // namespace
+
 void ImageNotice(const std::string& name, const std::string& note) {
-    std::fprintf(stderr, "ormel-host: %s: %s\n", name.c_str(), Shown(note).c_str());
+    HeldNotices.push_back("ormel-host: " + name + ": " + Shown(note) + "\n");
 }
 
 bool IsCarriedKeyword(std::string_view keyword) {
@@ -161,14 +169,22 @@ void AllocateImage(Image& image, int64_t width, int64_t height, bool withAlpha,
 Image ReadImageFrom(std::FILE* file, ImageFormat format, const std::string& name,
                     const ImageReadOptions& options) {
     const ImageSource source{file, name, options};
+    HeldNotices.clear();
     Image image;
-    switch (format) {
-        case ImageFormat::Png: image = ReadPng(source); break;
-        case ImageFormat::Jpeg: image = ReadJpeg(source); break;
-        case ImageFormat::Bmp: image = ReadBmp(source); break;
-        case ImageFormat::Ppm: image = ReadPpm(source); break;
+    try {
+        switch (format) {
+            case ImageFormat::Png: image = ReadPng(source); break;
+            case ImageFormat::Jpeg: image = ReadJpeg(source); break;
+            case ImageFormat::Bmp: image = ReadBmp(source); break;
+            case ImageFormat::Ppm: image = ReadPpm(source); break;
+        }
+        if (std::ferror(file)) ImageFail(name, "cannot read");
+    } catch (...) {
+        HeldNotices.clear();
+        throw;
     }
-    if (std::ferror(file)) ImageFail(name, "cannot read");
+    for (const std::string& notice : HeldNotices) std::fputs(notice.c_str(), stderr);
+    HeldNotices.clear();
     image.extras.from = format;
     return image;
 }
