@@ -165,7 +165,7 @@ std::vector<ScriptAction> ParseScript(const std::string& text, const std::string
             action.line = number;
             actions.push_back(action);
         } catch (const ParseError& error) {
-            throw HostError(name + ":" + std::to_string(number) + ": " + error.message);
+            throw HostError(name + ":" + std::to_string(number) + ": " + ControlBytesShown(error.message));
         }
     }
     return actions;
@@ -250,7 +250,7 @@ void ScriptPlayer::Step(DialogControls& dialog) {
             try {
                 WriteImage(*picture, PathOf(action.file));
             } catch (const HostError& error) {
-                Fail(dialog, where + error.what());
+                Fail(dialog, where + ControlBytesShown(error.what()));
                 return;
             }
             break;

@@ -57,29 +57,8 @@ HostError ImageTooLarge(int64_t width, int64_t height) {
                      std::to_string(height));
 }
 
-namespace {
-
-// Control bytes (of a chunk name or keyword from a damaged file) as \xNN.
-std::string Shown(std::string_view text) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string shown;
-    for (const char c : text) {
-        const auto byte = uint8_t(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            shown += "\\x";
-            shown += kHex[byte >> 4];
-            shown += kHex[byte & 15];
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
-}
-
-}  // namespace
-
 void ImageFail(const std::string& name, const std::string& reason) {
-    throw HostError(name + ": " + Shown(reason));
+    throw HostError(name + ": " + ControlBytesShown(reason));
 }
 
 namespace {
@@ -91,7 +70,7 @@ std::vector<std::string> HeldNotices;
 }  // namespace
 
 void ImageNotice(const std::string& name, const std::string& note) {
-    HeldNotices.push_back("ormel-host: " + name + ": " + Shown(note) + "\n");
+    HeldNotices.push_back("ormel-host: " + name + ": " + ControlBytesShown(note) + "\n");
 }
 
 bool IsCarriedKeyword(std::string_view keyword) {
