@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <sstream>
+#include <string_view>
 #include <utility>
 
 #include "host/file_names.h"
@@ -153,7 +154,9 @@ ControlKind ButtonKind(uint32_t style) {
 
 std::vector<ScriptAction> ParseScript(const std::string& text, const std::string& name) {
     std::vector<ScriptAction> actions;
-    std::istringstream lines(text);
+    // An editor's UTF-8 byte order mark is no part of the first line.
+    const std::string_view bom = "\xEF\xBB\xBF";
+    std::istringstream lines(text.starts_with(bom) ? text.substr(bom.size()) : text);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
         std::istringstream split(line);

@@ -309,6 +309,8 @@ TEST_F(HostTest, OptionsRefusesAMalformedScriptBeforeAnyDialog) {
         // Control bytes of the line are shown as \xNN, as in an image's name.
         {"click 1\x01\x1b[2J", "a control ID expected, not \"1\\x01\\x1b[2J\""},
         {"frob\x07", "unknown action \"frob\\x07\""},
+        // A byte order mark counts only at the start of the file.
+        {"\xEF\xBB\xBF" "click 1", "unknown action"},
     };
     for (const BadLine& bad : badLines) {
         SCOPED_TRACE(bad.line);
