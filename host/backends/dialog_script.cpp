@@ -82,11 +82,14 @@ ScriptAction ParseAction(const std::vector<std::string>& words) {
         takes(2, 2, "screenshot FILE");
         action.kind = ActionKind::Screenshot;
         action.file = words[1];
+        // A dialog's picture is kept losslessly.
+        std::optional<ImageFormat> format;
         try {
-            ImageFormatOf(PathOf(action.file));
-        } catch (const HostError& error) {
-            throw ParseError{error.what()};
+            format = ImageFormatOf(PathOf(action.file));
+        } catch (const HostError&) {
         }
+        if (format != ImageFormat::Png && format != ImageFormat::Bmp && format != ImageFormat::Ppm)
+            throw ParseError{action.file + ": a screenshot is a PNG, BMP or PPM file (use .png, .bmp or .ppm)"};
         return action;
     }
     if (verb == "key") {

@@ -309,6 +309,9 @@ TEST_F(HostTest, OptionsRefusesAMalformedScriptBeforeAnyDialog) {
         // Control bytes of the line are shown as \xNN, as in an image's name.
         {"click 1\x01\x1b[2J", "a control ID expected, not \"1\\x01\\x1b[2J\""},
         {"frob\x07", "unknown action \"frob\\x07\""},
+        // A lossy picture of a dialog is no screenshot.
+        {"screenshot dialog.jpg", "dialog.jpg: a screenshot is a PNG, BMP or PPM file (use .png, .bmp or .ppm)"},
+        {"screenshot dialog.JPEG", "dialog.JPEG: a screenshot is a PNG, BMP or PPM file"},
         // A byte order mark counts only at the start of the file.
         {"\xEF\xBB\xBF" "click 1", "unknown action"},
     };
