@@ -1,7 +1,6 @@
 // ormel-host: the command line. Parses a command and hands it to its
 // implementation; exit status 2 for usage and file errors.
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -67,12 +66,16 @@ struct UsageError : HostError {
     using HostError::HostError;
 };
 
+// An option's whole number: decimal digits alone, no sign or space, from 1
+// to `most`.
 int64_t PositiveNumber(const std::string& text, const std::string& option, int64_t most) {
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno || value < 1 || value > most)
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    int64_t value = 0;
+    for (size_t i = 0; digits && i < text.size() && value <= most; ++i) value = value * 10 + (text[i] - '0');
+    if (!digits || value < 1)
         throw UsageError(option + ": \"" + text + "\" is not a whole number from 1 to " + std::to_string(most));
+    if (value > most)
+        throw UsageError(option + ": \"" + text + "\" is too large (at most " + std::to_string(most) + ")");
     return value;
 }
 
