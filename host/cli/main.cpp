@@ -1,9 +1,11 @@
 // ormel-host: the command line. Parses a command and hands it to its
 // implementation; exit status 2 for usage and file errors.
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <iterator>
 #include <map>
@@ -241,12 +243,24 @@ int Dispatch(const std::vector<std::string>& words) {
     throw UsageError("unknown command " + command);
 }
 
+// A command that did its work did it only if what it printed reached
+// standard output: a reader that has gone or a full disk fails it in one
+// line.
+int WithOutputWritten(int status) {
+    errno = 0;
+    if (status != 0 || (std::fflush(stdout) == 0 && !std::ferror(stdout))) return status;
+    const int error = errno;
+    std::fprintf(stderr, "ormel-host: standard output: cannot write%s\n",
+                 error ? (" (" + std::string(std::strerror(error)) + ")").c_str() : "");
+    return 2;
+}
+
 }  // namespace
 
 int HostMain(const std::vector<std::string>& words) {
     backend::PrepareProcess();
     try {
-        return Dispatch(words);
+        return WithOutputWritten(Dispatch(words));
     } catch (const UsageError& error) {
         std::fprintf(stderr, "ormel-host: %s (ormel-host --help shows the usage)\n", error.what());
     } catch (const std::exception& error) {

@@ -377,3 +377,51 @@ TEST_F(ConventionsTest, ProgressOnATerminalCoversReadingFilteringAndWriting) {
 }
 
 }  // namespace
+
+namespace {
+
+using ClosedOutputTest = BothHostsTest;
+
+// Standard output a pipe that no one reads: every command that prints ends
+// with one line and status 2 instead of dying of SIGPIPE, and a run deletes
+// its temporaries (natively, the folder of its --set record). The reason is
+// the system's: natively "Broken pipe".
+TEST_F(ClosedOutputTest, AClosedPipeOnStandardOutputFailsInOneLine) {
+    SavePicture(MakePicture(300, 200, 3), work / "in.ppm");
+    const fs::path temporaries = root / "tmp";
+    fs::create_directory(temporaries);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    standardOutput = ends[1];
+    struct ClosedCase {
+        std::vector<std::string> words;
+        const char* said;
+    };
+    const std::string cannotWrite = "ormel-host: standard output: cannot write";
+    const ClosedCase cases[] = {
+        {{"info", "ORMEL_04"}, ""},
+        {{"list"}, ""},
+        {{"settings", "ORMEL_04"}, ""},
+        {{"run", "ORMEL_04", "in.ppm", "-", "--format", "ppm", "--set", "levels=3"}, ""},
+        {{"run", "ORMEL_04", "in.ppm", "out.ppm", "--trace", "-"}, " the trace"},
+    };
+    for (const auto& host : hosts)
+        for (const ClosedCase& c : cases) {
+            SCOPED_TRACE(host.back() + " " + testing::PrintToString(c.words));
+            const HostResult run = Run(host, c.words, {"TMPDIR=" + temporaries.string()});
+            EXPECT_EQ(run.signal, 0);
+            EXPECT_EQ(run.status, 2);
+            ExpectOneErrorLine(run.err);
+            EXPECT_EQ(run.err.rfind(cannotWrite + c.said, 0), 0u) << run.err;
+            if (!IsWine(host)) {
+                EXPECT_EQ(run.err, cannotWrite + c.said + (*c.said ? "" : " (Broken pipe)") + "\n");
+                // Wine keeps a folder of its own there.
+                EXPECT_EQ(FilesIn(temporaries), std::set<std::string>{});
+            }
+            EXPECT_EQ(FilesIn(work), std::set<std::string>{"in.ppm"});
+        }
+    close(ends[1]);
+}
+
+}  // namespace
