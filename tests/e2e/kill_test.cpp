@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <mutex>
@@ -18,6 +19,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Commands killed at once.
+constexpr int kWorkers = 8;
 
 // What one kind of command does to its file: its words, given its folder,
 // and the name of the file it replaces there.
@@ -60,29 +64,6 @@ std::vector<std::string> OptionsWords(const fs::path& folder) {
 std::vector<std::string> RunWords(const fs::path& folder) {
     return {"run", "ORMEL_01", (folder / ".." / ".." / "noise.ppm").string(), (folder / "out.png").string(),
             "--settings-dir", (folder / "").string()};
-}
-
-// The host started in `folder` with its streams on /dev/null; -1 when it
-// cannot start.
-pid_t Start(const std::vector<std::string>& host, const std::vector<std::string>& words,
-            const std::vector<std::string>& environment, const fs::path& folder) {
-    std::vector<std::string> all = host;
-    all.insert(all.end(), words.begin(), words.end());
-    std::vector<std::string> entries = environment;
-    std::vector<char*> argv, envp;
-    for (std::string& word : all) argv.push_back(word.data());
-    for (std::string& entry : entries) envp.push_back(entry.data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    for (const int stream : {0, 1, 2})
-        posix_spawn_file_actions_addopen(&actions, stream, "/dev/null", stream ? O_WRONLY : O_RDONLY, 0);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, all[0].c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
 }
 
 // Waits up to `timeout` for the process to end; true when it has.
@@ -138,19 +119,17 @@ protected:
         for (uint8_t& byte : noise.bytes) byte = uint8_t(bytes());
         SavePicture(noise, root / "noise.ppm");
         SavePicture(MakePicture(2, 2, 3), root / "small.ppm");
-        environment.push_back("HOME=" + (root / "home").string());
     }
 
     // The file a trial starts from, and the one the command writes when it
     // is not killed, each made by an unkilled run of the host.
-    std::pair<std::string, std::string> Versions(const std::vector<std::string>& host,
-                                                 const KilledCommand& command) {
+    std::pair<std::string, std::string> Versions(const KilledCommand& command) {
         const fs::path folder = root / "versions" / command.what;
         fs::create_directories(folder);
         WriteFile(folder / "ok.script", "scroll 1001 lineright\nclick 1\n");
         const auto finish = [&](const std::vector<std::string>& words) {
             int status = -1;
-            const pid_t pid = Start(host, words, environment, folder);
+            const pid_t pid = StartHost(words, environment);
             EXPECT_TRUE(pid > 0 && EndsWithin(pid, std::chrono::seconds(60), status) && WIFEXITED(status) &&
                         WEXITSTATUS(status) == 0)
                 << command.what << ": " << testing::PrintToString(words);
@@ -166,47 +145,55 @@ protected:
         return {old, ReadFile(folder / command.file)};
     }
 
-    // The span within which the kills fall, the longest of three unkilled
-    // runs: for a save, whose write is a few bytes, the whole command; for a
-    // run, from the moment its temporary appears to its end.
-    Clock::duration Span(const std::vector<std::string>& host, const KilledCommand& command,
-                         const std::string& old) {
-        Clock::duration longest{};
-        for (int run = 0; run < 3; ++run) {
-            const fs::path folder = root / "spans" / (std::string(command.what) + std::to_string(run));
-            fs::create_directories(folder);
-            WriteFile(folder / "ok.script", "scroll 1001 lineright\nclick 1\n");
-            WriteFile(folder / command.file, old);
-            const int watch = inotify_init1(IN_CLOEXEC);
-            inotify_add_watch(watch, folder.c_str(), IN_CREATE);
-            int status = 0;
-            bool ended = false;
-            const pid_t pid = Start(host, command.words(folder), environment, folder);
-            if (command.words == RunWords) TemporaryAppears(watch, pid, command.isTemporary, status, ended);
-            close(watch);
-            const Clock::time_point start = Clock::now();
-            if (!ended) EndsWithin(pid, std::chrono::seconds(60), status);
-            longest = std::max(longest, Clock::now() - start);
-        }
-        return longest;
+    // The span within which the kills fall, the longest of `kWorkers`
+    // unkilled runs at once, as loaded as the kills: for a save, whose write
+    // is a few bytes, the whole command; for a run, from the moment its
+    // temporary appears to its end.
+    Clock::duration Span(const KilledCommand& command, const std::string& old) {
+        std::vector<Clock::duration> spans(kWorkers);
+        std::vector<std::thread> threads;
+        for (int run = 0; run < kWorkers; ++run)
+            threads.emplace_back([&, run] {
+                const fs::path folder = root / "spans" / (std::string(command.what) + std::to_string(run));
+                fs::create_directories(folder);
+                WriteFile(folder / "ok.script", "scroll 1001 lineright\nclick 1\n");
+                WriteFile(folder / command.file, old);
+                const int watch = inotify_init1(IN_CLOEXEC);
+                inotify_add_watch(watch, folder.c_str(), IN_CREATE);
+                int status = 0;
+                bool ended = false;
+                Clock::time_point start = Clock::now();
+                const pid_t pid = StartHost(command.words(folder), environment);
+                if (command.words == RunWords) {
+                    TemporaryAppears(watch, pid, command.isTemporary, status, ended);
+                    start = Clock::now();
+                }
+                close(watch);
+                if (!ended) EndsWithin(pid, std::chrono::seconds(60), status);
+                spans[size_t(run)] = Clock::now() - start;
+            });
+        for (std::thread& thread : threads) thread.join();
+        return *std::max_element(spans.begin(), spans.end());
     }
 
-    // Kills `command` at random moments of its span, in many trials at once.
-    Outcome Kill(const std::vector<std::string>& host, const KilledCommand& command) {
-        const auto [old, replaced] = Versions(host, command);
+    // Kills `command` at random moments of its span, in many trials at once,
+    // each command run by the host in `hostCommand` with every path named
+    // whole and its streams in the one folder of the test, never read.
+    Outcome Kill(const KilledCommand& command) {
+        const auto [old, replaced] = Versions(command);
         EXPECT_NE(old, replaced) << command.what;
-        const Clock::duration span = Span(host, command, old) * 6 / 5;
+        const Clock::duration span = Span(command, old) * 6 / 5;
+        const bool wine = IsWine(hostCommand);
         const bool withinWrite = command.words == RunWords;
         Outcome outcome;
         std::mutex lock;
         const unsigned seed = std::random_device()();
-        const int workers = 8;
         std::vector<std::thread> threads;
-        for (int worker = 0; worker < workers; ++worker)
+        for (int worker = 0; worker < kWorkers; ++worker)
             threads.emplace_back([&, worker] {
                 std::mt19937 random(seed + unsigned(worker));
                 std::uniform_int_distribution<int64_t> moment(0, span.count());
-                for (int trial = worker; trial < command.kills; trial += workers) {
+                for (int trial = worker; trial < command.kills; trial += kWorkers) {
                     const fs::path folder = root / "kills" / (std::string(command.what) + std::to_string(trial));
                     fs::create_directories(folder);
                     WriteFile(folder / "ok.script", "scroll 1001 lineright\nclick 1\n");
@@ -215,7 +202,7 @@ protected:
                     inotify_add_watch(watch, folder.c_str(), IN_CREATE);
                     int status = 0;
                     bool ended = false;
-                    const pid_t pid = Start(host, command.words(folder), environment, folder);
+                    const pid_t pid = StartHost(command.words(folder), environment);
                     if (withinWrite) TemporaryAppears(watch, pid, command.isTemporary, status, ended);
                     close(watch);
                     const Clock::duration wait(moment(random));
@@ -225,7 +212,7 @@ protected:
                     }
                     // Wine's server finishes what the killed program asked
                     // of it, a rename included, on its own time.
-                    if (IsWine(host)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    if (wine) std::this_thread::sleep_for(std::chrono::milliseconds(50));
                     const std::string left = ReadFile(folder / command.file);
                     bool temporaryLeft = false;
                     std::string strays;
@@ -253,6 +240,7 @@ protected:
 TEST_F(KillTest, AKilledSaveOrWriteLeavesTheOldFileOrTheNewWhole) {
     for (const auto& host : hosts) {
         SCOPED_TRACE(host.back());
+        hostCommand = host;
         // The Windows dialogs need a display.
         const bool dialogs = !IsWine(host) || std::getenv("DISPLAY");
         const KilledCommand commands[] = {
@@ -262,7 +250,7 @@ TEST_F(KillTest, AKilledSaveOrWriteLeavesTheOldFileOrTheNewWhole) {
         };
         for (const KilledCommand& command : commands) {
             if (!command.kills) continue;
-            const Outcome outcome = Kill(host, command);
+            const Outcome outcome = Kill(command);
             for (const std::string& fault : outcome.faults) ADD_FAILURE() << fault;
             EXPECT_EQ(outcome.old + outcome.replaced, command.kills) << command.what;
             std::printf("%s %s: %d kills, old file %d, new file %d, killed mid-write %d\n",
