@@ -1,6 +1,6 @@
 # The release ZIP, ORMEL-<version>-win32.zip: the plug-in DLLs, ormel-host.exe,
 # the install note and README.txt, made by `cmake --build --preset win32 --target package`.
-get_target_property(ormel_plugin_targets ormel_plugins MANUALLY_ADDED_DEPENDENCIES)
+get_property(ormel_plugin_targets GLOBAL PROPERTY ORMEL_PLUGINS)
 foreach(plugin IN LISTS ormel_plugin_targets)
   install(FILES $<TARGET_FILE:${plugin}> DESTINATION .)
 endforeach()

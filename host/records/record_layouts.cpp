@@ -1,27 +1,23 @@
 #include "host/records/record_layouts.h"
 
-#include "filters/color_target/hue_color/hue_color_settings.h"
-#include "filters/color_target/two_color/two_color_settings.h"
-#include "filters/line_pattern/line_pattern_settings.h"
-#include "filters/neighbourhood/dim/dim_settings.h"
-#include "filters/neighbourhood/softly/softly_settings.h"
-#include "filters/tone/burn/burn_settings.h"
-#include "filters/tone/hi_light/hi_light_settings.h"
-#include "filters/tone/posterize/posterize_settings.h"
+#include <algorithm>
+#include <array>
+
+#include "roster/ormel_roster.h"
 
 namespace {
 
-const RecordLayout* const kLayouts[] = {
-    &PosterizeLayout,
-    &HueColorLayout,
-    &ValueColorLayout,
-    &SaturationColorLayout,
-    &LinePatternLayout,
-    &SoftlyLayout,
-    &DimLayout,
-    &BurnLayout,
-    &HiLightLayout,
-};
+// The layout of every plug-in in the roster that keeps settings.
+constexpr size_t kLayoutCount =
+    size_t(std::count_if(std::begin(kRoster), std::end(kRoster), [](const RosterPlugin& p) { return p.layout; }));
+
+constexpr std::array<const RecordLayout*, kLayoutCount> kLayouts = [] {
+    std::array<const RecordLayout*, kLayoutCount> layouts{};
+    size_t next = 0;
+    for (const RosterPlugin& plugin : kRoster)
+        if (plugin.layout) layouts[next++] = plugin.layout;
+    return layouts;
+}();
 
 }  // namespace
 
