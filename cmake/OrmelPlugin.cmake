@@ -162,6 +162,7 @@ function(ormel_write_roster)
   list(SORT plugins)
   set_property(GLOBAL PROPERTY ORMEL_PLUGINS ${plugins})
   set(headers "")
+  set(layouts "")
   set(entries "")
   set(checks "")
   foreach(plugin IN LISTS plugins)
@@ -176,6 +177,7 @@ function(ormel_write_roster)
     if(SETTINGS_LAYOUT)
       list(APPEND headers ${SETTINGS_HEADER})
       set(layout "&${SETTINGS_LAYOUT}")
+      string(APPEND layouts "    ${layout},\n")
       string(APPEND checks "static_assert(IsSettingsFileOf(${SETTINGS_LAYOUT}.settingsFileName, \"${plugin}\"),\n"
                            "              \"${SETTINGS_LAYOUT} names another file than ${plugin} keeps\");\n")
     else()
@@ -197,6 +199,10 @@ function(ormel_write_roster)
 ${includes}
 inline constexpr RosterPlugin kRoster[] = {
 ${entries}};
+
+// The layouts of those that keep settings, in the same order.
+inline constexpr const RecordLayout* kRosterLayouts[] = {
+${layouts}};
 
 ${checks}")
 endfunction()
