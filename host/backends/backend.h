@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/backends/dialog_script.h"
+#include "host/scripts/dialog_script.h"
 #include "host/backends/plugin_module.h"
 #include "platform/win32.h"
 

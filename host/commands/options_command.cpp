@@ -8,7 +8,7 @@
 
 #include "host/backends/backend.h"
 #include "host/commands/commands.h"
-#include "host/backends/dialog_script.h"
+#include "host/scripts/dialog_script.h"
 #include "host/file_names.h"
 #include "host/host_error.h"
 #include "host/backends/plugin_module.h"

@@ -1,4 +1,4 @@
-#include "host/backends/dialog_script.h"
+#include "host/scripts/dialog_script.h"
 
 #include <charconv>
 #include <cstdio>
