@@ -12,7 +12,7 @@
 #include "host/file_names.h"
 #include "host/host_error.h"
 #include "host/backends/plugin_module.h"
-#include "host/images/system_calls.h"
+#include "host/files/system_calls.h"
 #include "host/records/record_layouts.h"
 #include "host/records/record_text.h"
 #include "host/commands/settings_folder.h"

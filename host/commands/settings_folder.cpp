@@ -7,8 +7,8 @@
 #include "host/file_names.h"
 #include "host/host_error.h"
 #include "host/backends/plugin_module.h"
-#include "host/images/system_calls.h"
-#include "host/images/whole_file.h"
+#include "host/files/system_calls.h"
+#include "host/files/whole_file.h"
 #include "host/records/record_layouts.h"
 #include "host/records/record_text.h"
 

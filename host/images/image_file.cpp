@@ -11,8 +11,8 @@
 #include "host/host_error.h"
 #include "host/images/image_codecs.h"
 #include "host/lower_case.h"
-#include "host/images/system_calls.h"
-#include "host/images/whole_file.h"
+#include "host/files/system_calls.h"
+#include "host/files/whole_file.h"
 
 namespace fs = std::filesystem;
 
