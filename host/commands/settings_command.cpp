@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 // A plug-in that reports no options keeps no settings file: its listing is
 // that one line.
 static bool HasNoSettings(const fs::path& module, const SettingsArguments& arguments) {
-    if (RecordLayoutFor(SettingsFileNameOf(module)) || AskTitle(LoadPlugin(module)).hasOptions)
+    if (RecordKeptBy(module).layout || AskTitle(LoadPlugin(module)).hasOptions)
         return false;
     const std::string none = NameOf(module.stem()) + " has no settings";
     if (!arguments.assignments.empty()) throw HostError(arguments.assignments[0] + ": " + none);
@@ -28,7 +28,7 @@ static bool HasNoSettings(const fs::path& module, const SettingsArguments& argum
 int SettingsCommand(const SettingsArguments& arguments) {
     const fs::path module = LocatePlugin(arguments.plugin);
     if (HasNoSettings(module, arguments)) return 0;
-    const RecordLayout& layout = SettingsLayoutOf(module);
+    const RecordLayout& layout = KnownLayoutOf(module);
     const std::string folder = SettingsFolder(arguments.settingsDir);
     const fs::path file = PathOf(folder + layout.settingsFileName);
     const bool listing = arguments.assignments.empty();
