@@ -58,14 +58,14 @@ int OptionsCommand(const OptionsArguments& arguments) {
                        *arguments.scriptFile);
     const PluginModule plugin = LoadPlugin(LocatePlugin(arguments.plugin));
     const FilterOptionProc filterOption = FindFilterOption(plugin);
-    const std::string settingsDir = SettingsFolder(arguments.settingsDir);
-    CreateSettingsFolder(settingsDir);
+    const std::string folder = SettingsFolder(arguments.settingsDir);
+    CreateSettingsFolder(folder);
     const KeptRecord kept = RecordKeptBy(plugin.path);
-    const fs::path file = PathOf(settingsDir + kept.settingsFileName);
+    const fs::path file = PathOf(folder + kept.settingsFileName);
     const std::optional<backend::FileIdentity> before = backend::IdentityOf(file);
 
     const int32_t result =
-        backend::ShowOptions(plugin, filterOption, PluginFolderName(PathOf(settingsDir)),
+        backend::ShowOptions(plugin, filterOption, PluginFolderName(PathOf(folder)),
                              player ? &*player : nullptr);
     const backend::DialogEnding ending = backend::LastDialogEnding();
     if (ending == backend::DialogEnding::NotShown)

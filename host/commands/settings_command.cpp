@@ -15,8 +15,9 @@
 namespace fs = std::filesystem;
 
 // A plug-in that reports no options keeps no settings file: its listing is
-// that one line.
-static bool HasNoSettings(const fs::path& module, const SettingsArguments& arguments) {
+// that one line, printed here, and a change is refused. False for a plug-in
+// that keeps settings, with nothing said.
+static bool SaidToHaveNoSettings(const fs::path& module, const SettingsArguments& arguments) {
     if (RecordKeptBy(module).layout || AskTitle(LoadPlugin(module)).hasOptions)
         return false;
     const std::string none = NameOf(module.stem()) + " has no settings";
@@ -27,7 +28,7 @@ static bool HasNoSettings(const fs::path& module, const SettingsArguments& argum
 
 int SettingsCommand(const SettingsArguments& arguments) {
     const fs::path module = LocatePlugin(arguments.plugin);
-    if (HasNoSettings(module, arguments)) return 0;
+    if (SaidToHaveNoSettings(module, arguments)) return 0;
     const RecordLayout& layout = KnownLayoutOf(module);
     const std::string folder = SettingsFolder(arguments.settingsDir);
     const fs::path file = PathOf(folder + layout.settingsFileName);
