@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "host/backends/backend.h"
-#include "host/backends/floating_point.h"
+#include "host/commands/floating_point.h"
 #include "host/file_names.h"
 #include "host/host_error.h"
 
