@@ -14,7 +14,7 @@
 #include "host/host_message.h"
 #include "host/backends/plugin_module.h"
 #include "host/files/system_calls.h"
-#include "host/records/record_layouts.h"
+#include "host/records/kept_record.h"
 #include "host/records/record_text.h"
 #include "host/commands/settings_folder.h"
 

@@ -8,7 +8,7 @@
 #include "host/file_names.h"
 #include "host/backends/plugin_module.h"
 #include "host/host_error.h"
-#include "host/records/record_layouts.h"
+#include "host/records/kept_record.h"
 #include "host/records/record_text.h"
 #include "host/commands/settings_folder.h"
 

@@ -8,7 +8,7 @@
 #include "host/host_message.h"
 #include "host/files/system_calls.h"
 #include "host/files/whole_file.h"
-#include "host/records/record_layouts.h"
+#include "host/records/kept_record.h"
 #include "host/records/record_text.h"
 
 namespace fs = std::filesystem;

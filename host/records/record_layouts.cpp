@@ -8,11 +8,6 @@
 #include "filters/tone/burn/burn_settings.h"
 #include "filters/tone/hi_light/hi_light_settings.h"
 #include "filters/tone/posterize/posterize_settings.h"
-#include "host/file_names.h"
-#include "host/host_error.h"
-#include "host/lower_case.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -28,9 +23,6 @@ const RecordLayout* const kLayouts[] = {
     &HiLightLayout,
 };
 
-// The module's file name in lower case, without extension, plus ".dat".
-std::string SettingsFileNameOf(const fs::path& module) { return LowerCase(NameOf(module.stem())) + ".dat"; }
-
 }  // namespace
 
 const RecordLayout* RecordLayoutFor(const std::string& settingsFileName) {
@@ -40,16 +32,3 @@ const RecordLayout* RecordLayoutFor(const std::string& settingsFileName) {
 }
 
 std::span<const RecordLayout* const> KnownRecordLayouts() { return kLayouts; }
-
-KeptRecord RecordKeptBy(const fs::path& module) {
-    const std::string fileName = SettingsFileNameOf(module);
-    return {fileName, RecordLayoutFor(fileName)};
-}
-
-const RecordLayout& KnownLayoutOf(const fs::path& module) {
-    const KeptRecord kept = RecordKeptBy(module);
-    if (!kept.layout)
-        throw HostError(NameOf(module.stem()) + ": no settings that ormel-host knows (no " + kept.settingsFileName +
-                        ")");
-    return *kept.layout;
-}

@@ -2,7 +2,6 @@
 // same field tables that the plug-ins are built from.
 #pragma once
 
-#include <filesystem>
 #include <span>
 #include <string>
 
@@ -13,16 +12,3 @@ const RecordLayout* RecordLayoutFor(const std::string& settingsFileName);
 
 // Every layout that ormel-host knows.
 std::span<const RecordLayout* const> KnownRecordLayouts();
-
-// The record that the plug-in of a module keeps: the name of its settings
-// file, and the layout of that file when ormel-host knows one.
-struct KeptRecord {
-    std::string settingsFileName;
-    // Null when ormel-host knows no layout for the file.
-    const RecordLayout* layout;
-};
-KeptRecord RecordKeptBy(const std::filesystem::path& module);
-
-// The layout of the record that the plug-in at `module` keeps; throws
-// HostError when ormel-host knows none.
-const RecordLayout& KnownLayoutOf(const std::filesystem::path& module);
