@@ -1,14 +1,21 @@
 #include "host/records/kept_record.h"
 
+#include <iterator>
+
 #include "host/file_names.h"
 #include "host/host_error.h"
-#include "host/lower_case.h"
 #include "host/records/record_layouts.h"
+#include "roster/roster.h"
 
 namespace fs = std::filesystem;
 
-// The module's file name in lower case, without extension, plus ".dat".
-static std::string SettingsFileNameOf(const fs::path& module) { return LowerCase(NameOf(module.stem())) + ".dat"; }
+// The settings file by the rule in roster/roster.h, applied to the module's
+// file name without extension.
+static std::string SettingsFileNameOf(const fs::path& module) {
+    std::string file;
+    WriteSettingsFileName(NameOf(module.stem()), std::back_inserter(file));
+    return file;
+}
 
 KeptRecord RecordKeptBy(const fs::path& module) {
     const std::string fileName = SettingsFileNameOf(module);
