@@ -29,7 +29,8 @@ Bytes DefaultRecord(const RecordLayout& layout) {
         for (int32_t element = 0; element < field.count; ++element)
             for (int32_t b = 0; b < field.bytes; ++b) {
                 const size_t at = size_t(field.offset + element * field.bytes + b);
-                bytes[at] = field.hasDefault ? uint8_t(field.defaultValue >> (8 * b)) : uint8_t(0xA5 + b);
+                bytes[at] = field.hasDefault ? uint8_t(field.defaultValue >> (8 * b))
+                                             : uint8_t(0xA5 + b);
             }
     }
     return bytes;
@@ -57,8 +58,10 @@ int BarPosition(const RecordField& field, int32_t value) {
 
 void ExpectShows(HWND dialog, const ScrollUnderTest& scroll, const RecordField& field,
                  int32_t value) {
-    EXPECT_EQ(standin::ControlText(dialog, scroll.readout), ReadoutText(field, value)) << scroll.field;
-    EXPECT_EQ(standin::ScrollPosition(dialog, scroll.bar), BarPosition(field, value)) << scroll.field;
+    EXPECT_EQ(standin::ControlText(dialog, scroll.readout), ReadoutText(field, value))
+        << scroll.field;
+    EXPECT_EQ(standin::ScrollPosition(dialog, scroll.bar), BarPosition(field, value))
+        << scroll.field;
 }
 
 // A value named by where it stands for the binding: from an end, the middle,
@@ -73,8 +76,8 @@ struct Value {
 };
 
 int32_t ValueFor(const Value& v, const ScrollUnderTest& scroll, const RecordField& field) {
-    const int64_t anchors[] = {field.minimum, field.maximum, (int64_t(field.minimum) + field.maximum) / 2,
-                               0, INT32_MIN, INT32_MAX};
+    const int64_t anchors[] = {field.minimum, field.maximum,
+                               (int64_t(field.minimum) + field.maximum) / 2, 0, INT32_MIN, INT32_MAX};
     const int64_t value = anchors[v.anchor] + v.plus + int64_t(v.pagesDown) * scroll.pageDown +
                           int64_t(v.pagesUp) * scroll.pageUp;
     EXPECT_TRUE(value >= INT32_MIN && value <= INT32_MAX);
@@ -174,26 +177,26 @@ TEST_P(OptionDialog, EveryScrollCodeOnEveryBarFollowsTheTable) {
             Bytes record = DefaultRecord(Layout());
             SetWord(record, field, start);
             WriteFile(File(), record);
+            // Where each bar is moved before the scroll: away from what it
+            // should show after it.
+            const auto elsewhere = [&](const ScrollUnderTest& s) {
+                const RecordField& f = FieldOf(Layout(), s.field);
+                return Elsewhere(f, &s == &scroll ? expected : int32_t(WordAt(record, size_t(f.offset))));
+            };
             OpenOptions(plugin, [&](HWND dialog) {
                 ExpectShows(dialog, scroll, field, start);
                 for (const ScrollUnderTest& s : scrolls) {
-                    const RecordField& f = FieldOf(Layout(), s.field);
-                    const int32_t shown = &s == &scroll ? expected : int32_t(WordAt(record, size_t(f.offset)));
                     SetDlgItemInt(dialog, s.readout, kSentinelReadout, FALSE);
-                    const SCROLLINFO elsewhere{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, Elsewhere(f, shown), 0};
-                    SetScrollInfo(GetDlgItem(dialog, s.bar), SB_CTL, &elsewhere, TRUE);
+                    const SCROLLINFO moved{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, elsewhere(s), 0};
+                    SetScrollInfo(GetDlgItem(dialog, s.bar), SB_CTL, &moved, TRUE);
                 }
                 EXPECT_TRUE(standin::Scroll(dialog, scroll.bar, c.code, thumb));
+                ExpectShows(dialog, scroll, field, expected);
                 for (const ScrollUnderTest& s : scrolls) {
-                    const RecordField& f = FieldOf(Layout(), s.field);
-                    if (&s == &scroll) {
-                        ExpectShows(dialog, s, f, expected);
-                        continue;
-                    }
-                    EXPECT_EQ(standin::ControlText(dialog, s.readout), Decimal(kSentinelReadout)) << s.field;
-                    EXPECT_EQ(standin::ScrollPosition(dialog, s.bar),
-                              Elsewhere(f, int32_t(WordAt(record, size_t(f.offset)))))
+                    if (&s == &scroll) continue;
+                    EXPECT_EQ(standin::ControlText(dialog, s.readout), Decimal(kSentinelReadout))
                         << s.field;
+                    EXPECT_EQ(standin::ScrollPosition(dialog, s.bar), elsewhere(s)) << s.field;
                 }
                 EXPECT_TRUE(standin::Click(dialog, IDOK));
             });
@@ -258,7 +261,8 @@ TEST_P(OptionDialog, OkAndEnterSaveWhileCancelEscapeAndTheCloseBoxLeaveTheFile) 
                       for (const ScrollUnderTest& scroll : GetParam().scrolls) {
                           const RecordField& field = FieldOf(Layout(), scroll.field);
                           const bool up = int32_t(field.defaultValue) < field.maximum;
-                          EXPECT_TRUE(standin::Scroll(dialog, scroll.bar, up ? SB_LINERIGHT : SB_LINELEFT, 0));
+                          const int code = up ? SB_LINERIGHT : SB_LINELEFT;
+                          EXPECT_TRUE(standin::Scroll(dialog, scroll.bar, code, 0));
                       }
                       EXPECT_TRUE(ending.act(dialog));
                       EXPECT_TRUE(standin::DialogEnded(dialog));
