@@ -18,15 +18,17 @@ function(ormel_plugin_code target)
 endfunction()
 
 # Compiles NAME.rc (UTF-8) into NAME.res; both builds carry these bytes.
-# A script includes its plug-in's control IDs (NAME_ids.h) by their path from
-# the top of the tree. Controls are written by their statements (PUSHBUTTON,
-# LTEXT, SCROLLBAR, ...), which windres writes with the system's class atoms
-# (0x80 button, 0x82 static, 0x84 scroll bar). A colour swatch, a static in a
-# black frame, has no statement of its own and stays a CONTROL with the atom
-# 0x82: a class named in CONTROL ("STATIC") would be written as a string, and
-# the dialog would not be byte for byte the one the host knows. Styles are
-# numbers, the scripts reading no system header; a statement's own style is
-# left out, and OK and Cancel are the system's 1 and 2.
+# A plug-in's script includes its control IDs (its *_ids.h) by their path
+# from the top of the tree. Controls are written by their statements
+# (PUSHBUTTON, LTEXT, SCROLLBAR, ...), which windres writes with the system's
+# class atoms (0x80 button, 0x82 static, 0x84 scroll bar). A colour swatch, a
+# static in a black frame, has no statement and stays a CONTROL with the atom
+# 0x82: windres writes a class named in CONTROL ("STATIC") as a string, which
+# would change the template's bytes. The scripts read no system header, so
+# styles are numbers: left out where they are the statement's own, given
+# where they differ (a radio button without the tab stop that
+# AUTORADIOBUTTON adds, a sunken readout); OK and Cancel are the system's 1
+# and 2.
 function(ormel_compile_resources name rc_file out_var)
   set(res ${CMAKE_CURRENT_BINARY_DIR}/${name}.res)
   add_custom_command(
