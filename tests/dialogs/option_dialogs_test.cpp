@@ -143,10 +143,13 @@ class OptionDialog : public PluginDialogTest, public testing::WithParamInterface
 protected:
     void SetUp() override {
         PluginDialogTest::SetUp();
-        plugin = Load(GetParam().path);
+        ASSERT_NE(GetParam().scrolls, nullptr) << "no scroll bindings for " << GetParam().plugin->name;
+        ASSERT_NE(GetParam().plugin->layout, nullptr);
+        plugin = Load(GetParam().plugin->module);
         ASSERT_NE(plugin.option, nullptr);
     }
-    const RecordLayout& Layout() const { return *GetParam().layout; }
+    const RecordLayout& Layout() const { return *GetParam().plugin->layout; }
+    const std::vector<ScrollUnderTest>& Scrolls() const { return *GetParam().scrolls; }
     fs::path File() const { return dir / Layout().settingsFileName; }
     std::optional<Bytes> Saved() const { return ReadFile(File()); }
 
@@ -165,7 +168,7 @@ constexpr int kSentinelReadout = 12345;
 // check shows that the code sends the scrolled bar and its readout again and
 // leaves every other binding as it was.
 TEST_P(OptionDialog, EveryScrollCodeOnEveryBarFollowsTheTable) {
-    const std::vector<ScrollUnderTest>& scrolls = GetParam().scrolls;
+    const std::vector<ScrollUnderTest>& scrolls = Scrolls();
     for (const ScrollUnderTest& scroll : scrolls) {
         const RecordField& field = FieldOf(Layout(), scroll.field);
         for (const StepCase& c : kSteps) {
@@ -208,7 +211,7 @@ TEST_P(OptionDialog, EveryScrollCodeOnEveryBarFollowsTheTable) {
 
 // A drag shows every position as it passes; the drag's end keeps the last.
 TEST_P(OptionDialog, DraggingShowsEveryPositionOfEveryBar) {
-    for (const ScrollUnderTest& scroll : GetParam().scrolls) {
+    for (const ScrollUnderTest& scroll : Scrolls()) {
         SCOPED_TRACE(scroll.field);
         const RecordField& field = FieldOf(Layout(), scroll.field);
         const Bytes before = DefaultRecord(Layout());
@@ -233,7 +236,7 @@ TEST_P(OptionDialog, OpensOnTheDefaultsInEitherLanguage) {
         SCOPED_TRACE(locale);
         const ScopedLanguage language(locale);
         EXPECT_EQ(OpenOptions(plugin, [&](HWND dialog) {
-                      for (const ScrollUnderTest& scroll : GetParam().scrolls) {
+                      for (const ScrollUnderTest& scroll : Scrolls()) {
                           const RecordField& field = FieldOf(Layout(), scroll.field);
                           ExpectShows(dialog, scroll, field, int32_t(field.defaultValue));
                       }
@@ -249,7 +252,7 @@ TEST_P(OptionDialog, OpensOnTheDefaultsInEitherLanguage) {
 TEST_P(OptionDialog, OkAndEnterSaveWhileCancelEscapeAndTheCloseBoxLeaveTheFile) {
     const Bytes before = DefaultRecord(Layout());
     Bytes changed = before;
-    for (const ScrollUnderTest& scroll : GetParam().scrolls) {
+    for (const ScrollUnderTest& scroll : Scrolls()) {
         const RecordField& field = FieldOf(Layout(), scroll.field);
         const int32_t value = int32_t(field.defaultValue);
         SetWord(changed, field, value < field.maximum ? value + 1 : value - 1);
@@ -258,7 +261,7 @@ TEST_P(OptionDialog, OkAndEnterSaveWhileCancelEscapeAndTheCloseBoxLeaveTheFile) 
         SCOPED_TRACE(ending.what);
         WriteFile(File(), before);
         EXPECT_EQ(OpenOptions(plugin, [&](HWND dialog) {
-                      for (const ScrollUnderTest& scroll : GetParam().scrolls) {
+                      for (const ScrollUnderTest& scroll : Scrolls()) {
                           const RecordField& field = FieldOf(Layout(), scroll.field);
                           const bool up = int32_t(field.defaultValue) < field.maximum;
                           const int code = up ? SB_LINERIGHT : SB_LINELEFT;
@@ -272,9 +275,22 @@ TEST_P(OptionDialog, OkAndEnterSaveWhileCancelEscapeAndTheCloseBoxLeaveTheFile) 
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Plugins, OptionDialog, testing::ValuesIn(kDialogPlugins),
+// Every plug-in of the roster with options has its scroll bindings above,
+// and the table names no other.
+TEST(OptionDialogs, TheScrollTableCoversThePluginsWithOptions) {
+    for (const DialogPlugin& dialog : DialogPlugins())
+        EXPECT_NE(dialog.scrolls, nullptr) << dialog.plugin->name;
+    for (const PluginScrolls& entry : kPluginScrolls) {
+        const std::vector<DialogPlugin> dialogs = DialogPlugins();
+        EXPECT_TRUE(std::any_of(dialogs.begin(), dialogs.end(), [&](const DialogPlugin& dialog) {
+            return dialog.scrolls == &entry.scrolls;
+        })) << entry.plugin;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, OptionDialog, testing::ValuesIn(DialogPlugins()),
                          [](const testing::TestParamInfo<DialogPlugin>& info) {
-                             return std::string(info.param.name);
+                             return std::string(info.param.plugin->name);
                          });
 
 }  // namespace
