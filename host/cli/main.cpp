@@ -18,6 +18,7 @@
 #include "host/cli/host_main.h"
 #include "host/commands/commands.h"
 #include "host/host_error.h"
+#include "host/host_message.h"
 
 namespace {
 
@@ -250,8 +251,8 @@ int WithOutputWritten(int status) {
     errno = 0;
     if (status != 0 || (std::fflush(stdout) == 0 && !std::ferror(stdout))) return status;
     const int error = errno;
-    std::fprintf(stderr, "ormel-host: standard output: cannot write%s\n",
-                 error ? (" (" + std::string(std::strerror(error)) + ")").c_str() : "");
+    PrintHostMessage(std::string("standard output: cannot write") +
+                     (error ? " (" + std::string(std::strerror(error)) + ")" : ""));
     return 2;
 }
 
@@ -262,9 +263,9 @@ int HostMain(const std::vector<std::string>& words) {
     try {
         return WithOutputWritten(Dispatch(words));
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "ormel-host: %s (ormel-host --help shows the usage)\n", error.what());
+        PrintHostMessage(std::string(error.what()) + " (ormel-host --help shows the usage)");
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "ormel-host: %s\n", FailureText(error).c_str());
+        PrintHostMessage(FailureText(error));
     }
     return 2;
 }
