@@ -8,21 +8,25 @@
 #include <sstream>
 
 #include "host/records/record_layouts.h"
+#include "roster/ormel_roster.h"
 #include "tests/e2e/host_process.h"
 
 namespace {
 
-// ORMEL_NN for ormel_NN.dat.
+// The plug-in of the roster that keeps the layout.
 std::string PluginOf(const RecordLayout& layout) {
-    std::string name = fs::path(layout.settingsFileName).stem().string();
-    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return name;
+    for (const RosterPlugin& plugin : kRoster)
+        if (plugin.layout == &layout) return plugin.name;
+    ADD_FAILURE() << layout.settingsFileName << " is no plug-in's layout in the roster";
+    return "";
 }
 
-// ormel_NN for ORMEL_NN.
-std::string LowerName(std::string plugin) {
-    for (char& c : plugin) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return plugin;
+// The settings file a plug-in of the roster keeps.
+std::string SettingsFileOf(const std::string& plugin) {
+    for (const RosterPlugin& entry : kRoster)
+        if (plugin == entry.name && entry.layout) return entry.layout->settingsFileName;
+    ADD_FAILURE() << plugin << " keeps no settings in the roster";
+    return "";
 }
 
 std::string Bytes(const std::vector<uint8_t>& record) { return {record.begin(), record.end()}; }
@@ -416,7 +420,7 @@ TEST_F(HostTest, FieldsByAnyNameAndShownValues) {
         fs::remove_all(work / "s");
         const HostResult set = Host({"settings", c.plugin, "--settings-dir", "s", c.assignment});
         ASSERT_EQ(set.status, 0) << set.err;
-        EXPECT_EQ(ReadFile(work / "s" / (LowerName(c.plugin) + ".dat")), c.file);
+        EXPECT_EQ(ReadFile(work / "s" / SettingsFileOf(c.plugin)), c.file);
     }
     const std::string customs = Host({"settings", "ORMEL_07", "--settings-dir", "s", "CustomColors[15]=#010203"}).err;
     EXPECT_EQ(customs, "settings saved to s/ormel_07.dat\n");
@@ -500,12 +504,17 @@ TEST_F(HostTest, ListingFlagsADamagedValueWithWhatTheFilterDoesWithIt) {
         {"ORMEL_02", "redPlus", 13, "13 (outside 0..5; runs as 12)", 12},
         {"ORMEL_02", "greenPlus", uint32_t(-2),
          "-2 (outside 0..5; runs as it stands: below 0, less lift than at 0, down to none)", kUntold},
-        {"ORMEL_08", "range", 0, "0 (reach 4294967295; outside 1..8; runs as 1, reach 1)", 1},
+        {"ORMEL_08", "range", 0, "0 (reach -1; outside 1..8; runs as 1, reach 1)", 1},
         {"ORMEL_08", "range", 9,
          "9 (reach 17; outside 1..8; runs as it stands where the image with its wider margins fits in memory)",
          kUntold},
         {"ORMEL_08", "range", 1 << 20, "1048576 (reach 2097151; outside 1..8; the run is refused)", kRefused},
-        {"ORMEL_09", "range", uint32_t(-7), "-7 (reach 4294967281; outside 1..6; runs as 1, reach 1)", 1},
+        {"ORMEL_09", "range", uint32_t(-7), "-7 (reach -15; outside 1..6; runs as 1, reach 1)", 1},
+        // The shown numbers of the extremes, beyond 32 bits.
+        {"ORMEL_09", "range", uint32_t(INT32_MIN),
+         "-2147483648 (reach -4294967297; outside 1..6; runs as 1, reach 1)", 1},
+        {"ORMEL_04", "levelIndex", uint32_t(INT32_MAX),
+         "2147483647 (levels 2147483649; outside 0..8; every pixel is written back unchanged)", kUnchanged},
         {"ORMEL_09", "effectRed", 2, "2 (outside 0..1; runs as on)", 1},
         {"ORMEL_08", "effectBlue", uint32_t(-1), "-1 (outside 0..1; runs as on)", 1},
         {"ORMEL_10", "spacingA", uint32_t(-1), "-1 (outside 0..50; set A is off)", 0},
@@ -518,7 +527,7 @@ TEST_F(HostTest, ListingFlagsADamagedValueWithWhatTheFilterDoesWithIt) {
     SavePicture(input, work / "in.png");
     for (const Damaged& c : cases) {
         SCOPED_TRACE(std::string(c.plugin) + " " + c.field + " " + c.listed);
-        const RecordLayout& layout = *RecordLayoutFor(LowerName(c.plugin) + ".dat");
+        const RecordLayout& layout = *RecordLayoutFor(SettingsFileOf(c.plugin));
         const RecordField* field = nullptr;
         for (int32_t f = 0; f < layout.fieldCount; ++f)
             if (std::string(layout.fields[f].name) == c.field) field = &layout.fields[f];
