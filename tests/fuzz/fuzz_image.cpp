@@ -3,16 +3,20 @@
 // match its size, and what is read is written back out and, where the
 // format keeps every byte, read again to the same pixels. No reading holds
 // more heap at once than its pixels (weighed as the budget weighs them) at
-// kHeldPerPixel bytes each, kHeldBeyondPixels besides and, for a PNG, its
-// chunks within the budget; a reading refused, no more than one of an image
-// of the whole budget may.
+// kHeldPerPixel bytes each, kHeldBeyondPixels besides, and what the file's
+// format holds beside its rows (HeldBound); a reading refused, no more than
+// one of an image of the whole budget may.
 #include <sanitizer/allocator_interface.h>
 
 #include <algorithm>
 #include <atomic>
+#include <csetjmp>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
 
 #include "host/host_error.h"
 #include "host/images/image_codecs.h"
@@ -39,12 +43,60 @@ constexpr int64_t kLargestText = 8000000;
 // corpus, with room to spare.
 constexpr int kRssLimitMb = 1024;
 
+struct JpegJump {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+void OnJpegError(j_common_ptr common) { std::longjmp(reinterpret_cast<JpegJump*>(common->err)->jump, 1); }
+
+void Quiet(j_common_ptr, int) {}
+
+// What libjpeg holds beside the image's rows: a strip of each component's
+// samples, at most three MCU rows of a whole (padded) row each (the rows
+// being worked, and above and below them for smooth upsampling); and when
+// it gathers every scan before any row comes out (a progressive JPEG, or a
+// component a scan), every component's coefficients, 64 of 2 bytes a block,
+// the blocks padded to whole MCUs. 0 for a file whose header cannot be read.
+int64_t JpegHeld(jpeg_decompress_struct* jpeg, JpegJump* errors, const std::string* bytes) {
+    if (setjmp(errors->jump)) return 0;
+    jpeg_mem_src(jpeg, reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size());
+    jpeg_read_header(jpeg, TRUE);
+    const bool gathered = jpeg->progressive_mode || jpeg->comps_in_scan < jpeg->num_components;
+    const auto padded = [](int64_t blocks, int64_t factor) { return (blocks + factor - 1) / factor * factor; };
+    int64_t held = 0;
+    for (int i = 0; i < jpeg->num_components; ++i) {
+        const jpeg_component_info& component = jpeg->comp_info[i];
+        const int64_t across = padded(component.width_in_blocks, component.h_samp_factor);
+        held += across * DCTSIZE * 3 * jpeg->max_v_samp_factor * DCTSIZE;
+        if (gathered)
+            held += across * padded(component.height_in_blocks, component.v_samp_factor) * DCTSIZE2 * 2;
+    }
+    return held;
+}
+
+int64_t JpegHeld(const std::string& bytes) {
+    JpegJump errors{};
+    jpeg_decompress_struct jpeg{};
+    jpeg.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = OnJpegError;
+    errors.manager.emit_message = Quiet;
+    jpeg_create_decompress(&jpeg);
+    const int64_t held = JpegHeld(&jpeg, &errors, &bytes);
+    jpeg_destroy_decompress(&jpeg);
+    return held;
+}
+
 // Pixels as the host's check weighs them.
 int64_t Weighed(int64_t width, int64_t height) { return std::max(width, kLeastRowPixels) * height; }
 
-int64_t HeldBound(int64_t weighedPixels, ImageFormat format, size_t fileBytes) {
-    const int64_t chunks = format == ImageFormat::Png ? int64_t(fileBytes) * (1 + 2 * kInflateRatio) : 0;
-    return weighedPixels * kHeldPerPixel + kHeldBeyondPixels + chunks;
+// What a reading of `file` in `format` may hold for an image of that many
+// weighed pixels.
+int64_t HeldBound(int64_t weighedPixels, ImageFormat format, const std::string& file) {
+    int64_t beside = 0;
+    if (format == ImageFormat::Png) beside = int64_t(file.size()) * (1 + 2 * kInflateRatio);
+    if (format == ImageFormat::Jpeg) beside = JpegHeld(file);
+    return weighedPixels * kHeldPerPixel + kHeldBeyondPixels + beside;
 }
 
 // The heap held: every block allocated and not yet freed, and the most held
@@ -133,11 +185,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string line = error.what();
         Require(line.rfind("in: ", 0) == 0 && line.find('\n') == std::string::npos,
                 "a refusal that is not one line naming the file");
-        Require(held.Most() <= HeldBound(kBudget, format, bytes.size()),
+        const int64_t most = held.Most();
+        Require(most <= HeldBound(kBudget, format, bytes),
                 "a refused file that held more than the budget allows");
         return 0;
     }
-    Require(held.Most() <= HeldBound(Weighed(image.width, image.height), format, bytes.size()),
+    const int64_t most = held.Most();
+    Require(most <= HeldBound(Weighed(image.width, image.height), format, bytes),
             "a reading that held more than its pixels allow");
     Require(image.width > 0 && image.height > 0, "an empty image read");
     Require(int64_t(image.width) * image.height <= kBudget, "an image over the budget read");
