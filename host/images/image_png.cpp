@@ -59,19 +59,29 @@ uint32_t Be32(const uint8_t* bytes) {
     return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
 }
 
+// The chunks whose data libpng allocates at their declared length once it
+// has read their header and found it sound (a length below 2^31, after
+// IHDR); others it streams or refuses first, in words of its own.
+bool AllocatedAsDeclared(const uint8_t* header, bool afterHeader) {
+    if (!afterHeader || Be32(header) > 0x7FFFFFFF) return false;
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT", "pCAL", "sCAL", "eXIf"})
+        if (std::memcmp(header + 4, type, 4) == 0) return true;
+    return false;
+}
+
 // Walks the chunks from the stream's place to IEND and goes back there.
-// Image data is streamed, not allocated as declared: a cut IDAT stops the
-// walk without a mark.
 PngInput WalkChunks(std::FILE* file) {
     PngInput input{file, -1, -1, std::ftell(file)};
     if (input.at < 0 || std::fseek(file, 0, SEEK_END) != 0) return input;
     input.bytes = std::ftell(file);
+    bool afterHeader = false;
     for (long at = input.at; input.bytes - at >= 8 && std::fseek(file, at, SEEK_SET) == 0;) {
         uint8_t header[8];
         if (std::fread(header, 1, sizeof header, file) != sizeof header) break;
         const int64_t next = int64_t(at) + 12 + Be32(header);
-        if (next > input.bytes && std::memcmp(header + 4, "IDAT", 4) != 0) input.cutChunkData = at + 8;
+        if (next > input.bytes && AllocatedAsDeclared(header, afterHeader)) input.cutChunkData = at + 8;
         if (next > input.bytes || std::memcmp(header + 4, "IEND", 4) == 0) break;
+        afterHeader = afterHeader || (at == input.at && std::memcmp(header + 4, "IHDR", 4) == 0);
         at = long(next);
     }
     std::clearerr(file);
