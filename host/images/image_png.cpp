@@ -364,8 +364,10 @@ void WriteChunk(std::FILE* file, const char* type, const uint8_t* data, size_t l
     WriteBigEndian(file, uint32_t(length));
     std::fwrite(type, 1, 4, file);
     std::fwrite(data, 1, length, file);
-    const uLong crc = crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(type), 4);
-    WriteBigEndian(file, uint32_t(crc32_z(crc, data, length)));
+    // zlib takes a null `data` for a request of the starting value.
+    uLong crc = crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(type), 4);
+    if (length) crc = crc32_z(crc, data, length);
+    WriteBigEndian(file, uint32_t(crc));
 }
 
 // The image data deflated on every core, a stretch to an IDAT chunk, and
