@@ -1,8 +1,9 @@
 // PNG through libpng: rows decoded straight into the host's rows (blue first,
 // grey and palettes expanded), ICC profile, physical resolution and text
-// chunks kept for a PNG output, which libpng writes up to its image data;
-// that is deflated on every core unless the smallest file is asked for. libpng reports errors by longjmp, so each
-// protected step keeps only plain values in its frame.
+// chunks kept for a PNG output. libpng writes an output up to its image
+// data; that is deflated on every core unless the smallest file is asked
+// for. libpng reports errors by longjmp, so each protected step keeps only
+// plain values in its frame.
 #include <png.h>
 #include <zlib.h>
 
