@@ -364,10 +364,13 @@ void WriteBigEndian(std::FILE* file, uint32_t value) {
 void WriteChunk(std::FILE* file, const char* type, const uint8_t* data, size_t length) {
     WriteBigEndian(file, uint32_t(length));
     std::fwrite(type, 1, 4, file);
-    std::fwrite(data, 1, length, file);
-    // zlib takes a null `data` for a request of the starting value.
     uLong crc = crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(type), 4);
-    if (length) crc = crc32_z(crc, data, length);
+    // IEND has no data, and no pointer to any: zlib would take a null one
+    // for a request of the starting value.
+    if (length) {
+        std::fwrite(data, 1, length, file);
+        crc = crc32_z(crc, data, length);
+    }
     WriteBigEndian(file, uint32_t(crc));
 }
 
