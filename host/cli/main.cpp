@@ -17,6 +17,7 @@
 #include "host/cli/host_main.h"
 #include "host/commands/commands.h"
 #include "host/host_error.h"
+#include "host/host_message.h"
 
 namespace {
 
@@ -30,8 +31,8 @@ const CommandUsage kCommands[] = {
     {"info", "ormel-host info PLUGIN"},
     {"list", "ormel-host list [DIR]"},
     {"run", "ormel-host run PLUGIN IN OUT [--settings-dir DIR] [--set FIELD=VALUE]... "
-            "[--format png|jpg|bmp|ppm] [--quality N] [--png-compression fast|small] [--max-pixels N] [--trace FILE] [--fail-alloc] "
-            "[--escape-after N] [--hostile-fpu]"},
+            "[--format png|jpg|bmp|ppm] [--quality N] [--png-compression fast|small] [--max-pixels N] "
+            "[--trace FILE] [--fail-alloc] [--escape-after N] [--hostile-fpu]"},
     {"run", "ormel-host run PLUGIN IN... --out-dir DIR [--jobs N] [--keep-going] [--format png|jpg|bmp|ppm] "
             "[the options above]"},
     {"options", "ormel-host options PLUGIN [--settings-dir DIR] [--script FILE]"},
@@ -250,9 +251,9 @@ int HostMain(const std::vector<std::string>& words) {
     try {
         return Dispatch(words);
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "ormel-host: %s (ormel-host --help shows the usage)\n", error.what());
+        PrintHostMessage(std::string(error.what()) + " (ormel-host --help shows the usage)");
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "ormel-host: %s\n", FailureText(error).c_str());
+        PrintHostMessage(FailureText(error));
     }
     return 2;
 }
