@@ -3,7 +3,8 @@
 // deflate strategy and level), then by ormel-host's own writer of the image
 // data on one thread and on every core. Prints one table per file: the best
 // seconds of a few encodings, the bytes, and both against libpng's standard
-// settings (level 6, adaptive filters), which --png-compression small keeps.
+// settings (level 6, Z_FILTERED, adaptive filters), which
+// --png-compression small keeps.
 //   png_settings [--runs N] FILE.png...
 #include <png.h>
 #include <zlib.h>
@@ -41,9 +42,12 @@ bool Decode(const char* path, Pixels& pixels) {
     return png_image_finish_read(&image, nullptr, pixels.bytes.data(), 0, nullptr);
 }
 
+// libpng's own choice of strategy: Z_FILTERED when rows are filtered.
+constexpr int kLibpngStrategy = -1;
+
 struct Candidate {
     const char* name;
-    int filters;  // libpng's PNG_FILTER_ mask
+    int filters;  // libpng's PNG_FILTER_ mask; 0 for its adaptive choice
     int strategy;
     int level;
 };
@@ -69,7 +73,7 @@ size_t EncodeWithLibpng(const Pixels& pixels, const Candidate& candidate) {
                  pixels.channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     if (candidate.filters) png_set_filter(png, PNG_FILTER_TYPE_BASE, candidate.filters);
-    png_set_compression_strategy(png, candidate.strategy);
+    if (candidate.strategy != kLibpngStrategy) png_set_compression_strategy(png, candidate.strategy);
     png_set_compression_level(png, candidate.level);
     png_write_info(png, info);
     const size_t stride = size_t(pixels.width) * pixels.channels;
@@ -103,8 +107,10 @@ HostPixels ToHost(const Pixels& pixels) {
 size_t EncodeWithHost(const Pixels& pixels, const HostPixels& host, unsigned threads) {
     const PngRows rows{host.bgr.data(), host.alpha.empty() ? nullptr : host.alpha.data(), pixels.width,
                        pixels.height};
-    size_t bytes = 0;
-    DeflatePngRows(rows, threads, [&](const uint8_t*, size_t length) { bytes += length; }, [](int64_t) {});
+    // The file's bytes: the signature, IHDR and IEND (45 bytes), and each
+    // stretch in an IDAT chunk of its own (12 bytes about its data).
+    size_t bytes = 45;
+    DeflatePngRows(rows, threads, [&](const uint8_t*, size_t length) { bytes += 12 + length; }, [](int64_t) {});
     return bytes;
 }
 
@@ -124,7 +130,7 @@ Measured Measure(int runs, const std::function<size_t()>& encode) {
 }
 
 const Candidate kCandidates[] = {
-    {"level 6, adaptive (today, small)", 0, Z_DEFAULT_STRATEGY, 6},
+    {"level 6 filtered, adaptive (small)", 0, kLibpngStrategy, 6},
     {"level 3, adaptive", 0, Z_DEFAULT_STRATEGY, 3},
     {"level 1, adaptive", 0, Z_DEFAULT_STRATEGY, 1},
     {"level 3, none", PNG_FILTER_NONE, Z_DEFAULT_STRATEGY, 3},
