@@ -1,16 +1,6 @@
-#include "filters/tone/posterize/posterize.h"
-#include "filters/tone/posterize/posterize_settings.h"
+#include "filters/tone/posterize/posterize_filter.h"
 #include "frame/option_dialog.h"
 #include "frame/plugin.h"
-#include "frame/settings.h"
-
-static PosterizeSettings Settings;
-
-static PosterizeRun Run;
-
-static void PrepareRun() { PreparePosterizeRun(Run, Settings.levelIndex); }
-
-static void PosterizeRowStep(int32_t, int32_t width, uint8_t* pixels) { PosterizeRow(Run, width, pixels); }
 
 static constexpr ScrollBinding Scrolls[] = {
     {.field = FieldNamed(PosterizeFields, "levelIndex"), .barId = 1001, .readoutId = 1004,
@@ -19,12 +9,4 @@ static constexpr ScrollBinding Scrolls[] = {
 
 static constexpr DialogDescription Dialog = {.scrolls = Scrolls};
 
-constexpr PluginDescription Plugin = {
-    .titleLimit = 22,
-    .loadSettings = LoadSettings,
-    .record = &Settings,
-    .layout = &PosterizeLayout,
-    .prepareRun = PrepareRun,
-    .rowStep = PosterizeRowStep,
-    .dialog = &Dialog,
-};
+constexpr PluginDescription Plugin = RowFilterPlugin<PosterizeFilter>(22, &Dialog);
