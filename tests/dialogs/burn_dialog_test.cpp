@@ -25,7 +25,7 @@ protected:
     }
     std::optional<Bytes> Saved() const { return ReadFile(File()); }
 
-    PluginModule plugin;
+    PluginExports plugin;
 };
 
 // The readout as an unsigned number, the bar as the system holds it in range.

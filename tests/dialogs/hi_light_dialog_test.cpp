@@ -29,7 +29,7 @@ protected:
     void Write(Strengths s) { WriteFile(File(), HiLightRecord(s[0], s[1], s[2])); }
     std::optional<Bytes> Saved() const { return ReadFile(File()); }
 
-    PluginModule plugin;
+    PluginExports plugin;
 };
 
 void ExpectShows(HWND dialog, Strengths s) {

@@ -63,7 +63,7 @@ protected:
         return ReadFile(File());
     }
 
-    PluginModule plugin;
+    PluginExports plugin;
 };
 
 TEST_F(LinePatternDialog, OpensFromTheDefaultsInEitherLanguage) {

@@ -24,7 +24,7 @@ protected:
     }
     std::optional<Bytes> Saved() { return ReadFile(dir / "ormel_04.dat"); }
 
-    PluginModule plugin;
+    PluginExports plugin;
 };
 
 // What the dialog shows for a value: the readout as an unsigned number, the

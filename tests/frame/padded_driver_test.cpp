@@ -322,7 +322,7 @@ TEST_F(StarFilterProc, RunsTheRecordsStarOverTheWholeImage) {
     static int Calls;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.file << " range " << c.range);
-        const PluginModule plugin = Load(c.path);
+        const PluginExports plugin = Load(c.path);
         WriteFile(dir / c.file, Words({c.range, 1, 1, 1}));
         Image.clear();
         for (int32_t i = 0; i < kWidth * kHeight * 3; ++i) Image.push_back(uint8_t(i * 37 % 251));

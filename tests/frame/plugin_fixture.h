@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/frame/plugin_module.h"
+#include "tests/frame/plugin_exports.h"
 
 namespace fs = std::filesystem;
 
@@ -65,14 +65,14 @@ protected:
         fs::remove_all(dir);
     }
 
-    PluginModule Load(const char* path) {
-        PluginModule plugin = LoadPlugin(path);
+    PluginExports Load(const char* path) {
+        PluginExports plugin = LoadPlugin(path);
         if (plugin.module) loaded.push_back(plugin.module);
         return plugin;
     }
 
     // What a run over a one-pixel image makes of the pixel.
-    Pixel RunOnPixel(const PluginModule& plugin, Pixel pixel, const std::string& directory) {
+    Pixel RunOnPixel(const PluginExports& plugin, Pixel pixel, const std::string& directory) {
         Current = pixel;
         RowProc put = [](int32_t, int32_t, int32_t, void* buffer, int32_t) -> int32_t {
             std::memcpy(Current.data(), buffer, 3);
@@ -86,7 +86,7 @@ protected:
         EXPECT_EQ(plugin.proc(progressWindow, &extent, &put, &get, directory.c_str()), 1);
         return Current;
     }
-    Pixel RunOnPixel(const PluginModule& plugin, Pixel pixel) {
+    Pixel RunOnPixel(const PluginExports& plugin, Pixel pixel) {
         return RunOnPixel(plugin, pixel, settingsDir);
     }
 

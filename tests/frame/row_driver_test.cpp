@@ -8,7 +8,7 @@
 
 #include "filters/tone/color_characterize/characterize.h"
 #include "frame/row_driver.h"
-#include "tests/frame/plugin_module.h"
+#include "tests/frame/plugin_exports.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ protected:
         return plugin.proc(window, &extent, &PutRowVariable, &GetRowVariable, "unused/");
     }
 
-    PluginModule plugin;
+    PluginExports plugin;
     HWND window = nullptr;
     HostRun run;
 };
@@ -241,7 +241,7 @@ TEST(FilterGetTitle, ReportsTitleOptionsAndKind) {
         {ORMEL_10_PATH, "Line Pattern", 1},
     };
     for (const Case& c : cases) {
-        PluginModule plugin = LoadPlugin(c.path);
+        PluginExports plugin = LoadPlugin(c.path);
         ASSERT_NE(plugin.getTitle, nullptr);
         char title[64];
         std::memset(title, 0x55, sizeof title);
@@ -256,7 +256,7 @@ TEST(FilterGetTitle, ReportsTitleOptionsAndKind) {
 }
 
 TEST(DllEntryPoint, ReturnsTrueForEveryReason) {
-    PluginModule plugin = LoadPlugin(ORMEL_01_PATH);
+    PluginExports plugin = LoadPlugin(ORMEL_01_PATH);
     ASSERT_NE(plugin.entry, nullptr);
     const DWORD reasons[] = {DLL_PROCESS_ATTACH, DLL_THREAD_ATTACH, DLL_THREAD_DETACH, DLL_PROCESS_DETACH, 77};
     for (DWORD reason : reasons)
