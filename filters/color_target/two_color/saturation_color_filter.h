@@ -14,5 +14,6 @@ inline constexpr RowFilter<TwoColorSettings, TwoColorRun, PrepareSaturationColor
                            SameForEveryRow<TwoColorRun, TwoColorRow>>
     SaturationColorFilter = {
         .layout = &SaturationColorLayout,
-        .description = "The same pull, by the spread of the channels (largest minus smallest).",
+        .description = "Pulls each pixel toward a high colour by the spread of its channels (largest minus "
+                       "smallest) and toward a low colour by the rest.",
 };

@@ -10,5 +10,6 @@ inline void PrepareDimFilter(StarRun& run, const StarSettings& settings) { run =
 inline constexpr PaddedFilter<StarSettings, StarRun, PrepareDimFilter, StarRow> DimFilter = {
     .layout = &DimLayout,
     .workBytesPerColumn = kStarWorkBytesPerColumn,
-    .description = "The smaller of the two: dark colours bleed. Escape stops it.",
+    .description = "The smaller of each pixel and the mean of its star-shaped neighbourhood: dark colours bleed. "
+                   "Escape stops it.",
 };
