@@ -16,7 +16,6 @@
 #include <functional>
 #include <string>
 #include <tuple>
-#include <type_traits>
 #include <vector>
 
 #include "filters/color_target/hue_color/hue_color_filter.h"
@@ -129,12 +128,9 @@ void Floor(benchmark::State& state) { MeasurePasses(state, FloorOver); }
 // Row steps, each over every row in place, from a record: the filter's
 // defaults or a variant of them.
 template <const auto& Filter>
-using DescriptorOf = std::remove_cvref_t<decltype(Filter)>;
-
-template <const auto& Filter>
 typename DescriptorOf<Filter>::Settings Defaults() {
     typename DescriptorOf<Filter>::Settings settings{};
-    if constexpr (Filter.layout != nullptr) ApplyFieldDefaults(*Filter.layout, &settings);
+    if constexpr (HasSettings<Filter>) ApplyFieldDefaults(*Filter.layout, &settings);
     return settings;
 }
 
@@ -147,7 +143,8 @@ struct RowSteps {
         DescriptorOf<Filter>::Prepare(Run, Record());
     }
     static void Over(uint8_t* pixels) {
-        for (int32_t row = 0; row < kHeight; ++row) DescriptorOf<Filter>::Row(Run, row, kWidth, pixels + size_t(row) * kStride);
+        for (int32_t row = 0; row < kHeight; ++row)
+            DescriptorOf<Filter>::Row(Run, row, kWidth, pixels + size_t(row) * kStride);
     }
 };
 

@@ -7,6 +7,8 @@
 
 #include <stdint.h>
 
+#include <type_traits>
+
 #include "frame/padded_image.h"
 #include "frame/record_fields.h"
 
@@ -65,3 +67,11 @@ struct PaddedFilter {
     int32_t workBytesPerColumn;
     const char* description;
 };
+
+// The type of a descriptor object, and whether its filter has a settings
+// record (then also a layout).
+template <const auto& Filter>
+using DescriptorOf = std::remove_cvref_t<decltype(Filter)>;
+
+template <const auto& Filter>
+inline constexpr bool HasSettings = !std::is_same_v<typename DescriptorOf<Filter>::Settings, NoSettings>;

@@ -2,8 +2,7 @@
 // one `Plugin`; the frame's exports, drivers and option flow read nothing else.
 #pragma once
 
-#include <type_traits>
-
+#include "frame/filter_descriptor.h"
 #include "frame/padded_driver.h"
 #include "frame/row_driver.h"
 #include "frame/settings.h"
@@ -43,7 +42,7 @@ namespace {
 // (frame/filter_descriptor.h) describes, and the steps that read them.
 template <const auto& Filter>
 struct FilterModule {
-    using Descriptor = std::remove_cvref_t<decltype(Filter)>;
+    using Descriptor = DescriptorOf<Filter>;
     static inline typename Descriptor::Settings Record;
     static inline typename Descriptor::Run Run;
 
@@ -59,7 +58,7 @@ struct FilterModule {
 // settings links none of the settings file.
 template <const auto& Filter>
 constexpr PluginDescription WithSettings(PluginDescription description) {
-    if constexpr (Filter.layout != nullptr) {
+    if constexpr (HasSettings<Filter>) {
         description.loadSettings = LoadSettings;
         description.record = &FilterModule<Filter>::Record;
         description.layout = Filter.layout;

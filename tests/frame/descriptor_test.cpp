@@ -9,7 +9,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -43,12 +42,9 @@ Bytes Picture() {
 }
 
 template <const auto& Filter>
-using DescriptorOf = std::remove_cvref_t<decltype(Filter)>;
-
-template <const auto& Filter>
 typename DescriptorOf<Filter>::Settings SettingsFrom(const Bytes& record) {
     typename DescriptorOf<Filter>::Settings settings{};
-    if constexpr (Filter.layout != nullptr) {
+    if constexpr (HasSettings<Filter>) {
         EXPECT_EQ(record.size(), sizeof settings);
         std::memcpy(&settings, record.data(), std::min(record.size(), sizeof settings));
     }
