@@ -17,6 +17,7 @@ bool InPicture(const RecordingHost& host, int32_t row, int32_t first, int32_t la
 
 void Served(HostCallKind kind, int32_t row, int32_t first, int32_t last, void* buffer, int32_t minusOne) {
     RecordingHost& host = *Active;
+    if (!host.logging && !host.onCall) return;
     HostCall call{.kind = kind, .row = row, .first = first, .last = last, .minusOne = minusOne, .buffer = buffer};
     if (kind == HostCallKind::kPutRow) call.escapePolls = standin::EscapePolls();
     if (host.logging) host.calls.push_back(call);
