@@ -212,17 +212,17 @@ const PictureBenchmark kFilters[] = {
     {"ORMEL_01 Color Characterize", RowSteps<ColorCharacterizeFilter>::Prepare, RowSteps<ColorCharacterizeFilter>::Over,
      ORMEL_01_PATH},
     {"ORMEL_02 Hi-Light", RowSteps<HiLightFilter>::Prepare, RowSteps<HiLightFilter>::Over, ORMEL_02_PATH},
-    {"ORMEL_04 Posterize", RowSteps<PosterizeFilter>::Prepare, RowSteps<PosterizeFilter>::Over, ORMEL_04_PATH},
     {"ORMEL_03 Burn", RowSteps<BurnFilter>::Prepare, RowSteps<BurnFilter>::Over, ORMEL_03_PATH},
+    {"ORMEL_04 Posterize", RowSteps<PosterizeFilter>::Prepare, RowSteps<PosterizeFilter>::Over, ORMEL_04_PATH},
     {"ORMEL_05 Value->Color", RowSteps<ValueColorFilter>::Prepare, RowSteps<ValueColorFilter>::Over, ORMEL_05_PATH},
     {"ORMEL_06 Saturation->Color", RowSteps<SaturationColorFilter>::Prepare, RowSteps<SaturationColorFilter>::Over,
      ORMEL_06_PATH},
     {"ORMEL_07 Hue->Color", RowSteps<HueColorFilter>::Prepare, RowSteps<HueColorFilter>::Over, ORMEL_07_PATH},
     {"ORMEL_07 Hue->Color unite", RowSteps<HueColorFilter>::Prepare<HueColorUnite>, RowSteps<HueColorFilter>::Over,
      ORMEL_07_PATH, WriteHueColorUnite},
-    {"ORMEL_10 Line Pattern", RowSteps<LinePatternFilter>::Prepare, RowSteps<LinePatternFilter>::Over, ORMEL_10_PATH},
     {"ORMEL_08 Softly", nullptr, nullptr, ORMEL_08_PATH},
     {"ORMEL_09 Dim", nullptr, nullptr, ORMEL_09_PATH},
+    {"ORMEL_10 Line Pattern", RowSteps<LinePatternFilter>::Prepare, RowSteps<LinePatternFilter>::Over, ORMEL_10_PATH},
 };
 
 // The largest range that a star filter's dialog sets.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "host/host_error.h"
 #include "host/lower_case.h"
 #include "host/nearest_name.h"
+#include "roster/roster.h"
 
 namespace fs = std::filesystem;
 
@@ -73,7 +75,9 @@ fs::path LocatePlugin(const std::string& plugin) {
 }
 
 std::string SettingsFileNameOf(const fs::path& module) {
-    return LowerCase(NameOf(module.stem())) + ".dat";
+    std::string file;
+    WriteSettingsFileName(NameOf(module.stem()), std::back_inserter(file));
+    return file;
 }
 
 template <typename Function>

@@ -39,8 +39,8 @@ std::filesystem::path LocatePlugin(const std::string& plugin);
 // Whether the file name ends in the build's plug-in extension, in any case.
 bool HasPluginSuffix(const std::filesystem::path& path);
 
-// The settings file that the plug-in of that module keeps: its file name in
-// lower case, without extension, plus ".dat".
+// The settings file that the plug-in of that module keeps, by the rule in
+// roster/roster.h applied to its file name without extension.
 std::string SettingsFileNameOf(const std::filesystem::path& module);
 
 // Throws HostError when the file does not load or lacks FilterGetTitle or

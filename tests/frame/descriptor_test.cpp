@@ -1,11 +1,12 @@
 // Every filter's descriptor against its module: the prepared run and the row
 // step that a program linking all ten kernels calls directly give the bytes
 // of the module's FilterProc on the same record; and the one line on what
-// each filter does is the README's and the gallery's.
+// each filter does is the README's and its demo line's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -22,6 +23,7 @@
 #include "filters/tone/color_characterize/characterize_filter.h"
 #include "filters/tone/hi_light/hi_light_filter.h"
 #include "filters/tone/posterize/posterize_filter.h"
+#include "roster/ormel_roster.h"
 #include "tests/frame/plugin_fixture.h"
 #include "tests/support/recording_host.h"
 
@@ -165,8 +167,6 @@ TEST_F(Descriptors, GiveTheBytesOfTheModulesFilterProc) {
     }
 }
 
-// The third cell of the README's row for a plug-in, and the third field of
-// the gallery's line.
 std::string FileText(const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;
@@ -174,18 +174,23 @@ std::string FileText(const std::string& path) {
     return text.str();
 }
 
+// Field `index` of the first line of `text` that starts with `start`, split
+// at `separator`, without the spaces around it.
 std::string Field(const std::string& text, const std::string& start, char separator, int index) {
-    const size_t at = text.find(start);
+    const size_t at = text.rfind(start, 0) == 0 ? 0 : text.find("\n" + start);
     if (at == std::string::npos) return "(no line starts with " + start + ")";
-    std::istringstream line(text.substr(at, text.find('\n', at) - at));
+    const size_t begin = at == 0 ? 0 : at + 1;
+    std::istringstream line(text.substr(begin, text.find('\n', begin) - begin));
     std::string field;
     for (int i = 0; i <= index; ++i) std::getline(line, field, separator);
     const size_t first = field.find_first_not_of(' '), last = field.find_last_not_of(' ');
     return first == std::string::npos ? "" : field.substr(first, last - first + 1);
 }
 
-TEST(Descriptions, AreTheReadmesAndTheGallerys) {
-    const std::pair<const char*, const char*> plugins[] = {
+// Every plug-in of the roster has its descriptor's description as the
+// README's third cell of its row and as the second field of its demo line.
+TEST(Descriptions, AreTheReadmesAndTheDemoLines) {
+    const std::map<std::string, const char*> descriptions = {
         {"ORMEL_01", ColorCharacterizeFilter.description}, {"ORMEL_02", HiLightFilter.description},
         {"ORMEL_03", BurnFilter.description},              {"ORMEL_04", PosterizeFilter.description},
         {"ORMEL_05", ValueColorFilter.description},        {"ORMEL_06", SaturationColorFilter.description},
@@ -193,15 +198,19 @@ TEST(Descriptions, AreTheReadmesAndTheGallerys) {
         {"ORMEL_09", DimFilter.description},               {"ORMEL_10", LinePatternFilter.description},
     };
     const std::string readme = FileText(SOURCE_DIR "/README.md");
-    const std::string gallery = FileText(SOURCE_DIR "/scripts/demo_gallery");
     ASSERT_FALSE(readme.empty());
-    ASSERT_FALSE(gallery.empty());
-    for (const auto& [name, description] : plugins) {
+    for (const RosterPlugin& entry : kRoster) {
+        SCOPED_TRACE(entry.name);
+        const auto description = descriptions.find(entry.name);
+        ASSERT_NE(description, descriptions.end()) << "no descriptor named for the plug-in";
         // "| ORMEL_04 | Posterize | Reduces ... |": the cell after the title.
-        EXPECT_EQ(Field(readme, std::string("| ") + name + " |", '|', 3), description) << name;
-        // "ORMEL_04|astronaut|Reduces ...|settings|crop".
-        EXPECT_EQ(Field(gallery, std::string("\"") + name + "|", '|', 2), description) << name;
+        EXPECT_EQ(Field(readme, std::string("| ") + entry.name + " |", '|', 3), description->second);
+        // "astronaut|Reduces ...|settings|crop".
+        const std::string demo =
+            FileText(std::string(SOURCE_DIR "/filters/") + entry.folder + "/" + entry.name + ".demo");
+        EXPECT_EQ(Field(demo, "", '|', 1), description->second);
     }
+    EXPECT_EQ(descriptions.size(), std::size(kRoster));
 }
 
 }  // namespace
