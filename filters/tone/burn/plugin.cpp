@@ -1,10 +1,11 @@
 #include "filters/tone/burn/burn_filter.h"
+#include "filters/tone/burn/burn_ids.h"
 #include "frame/option_dialog.h"
 #include "frame/plugin.h"
 
 static constexpr ScrollBinding Scrolls[] = {
-    {.field = FieldNamed(BurnFields, "burnLevel"), .barId = 1001, .readoutId = 1002,
-     .pageDown = 1, .pageUp = 1},
+    {.field = FieldNamed(BurnFields, "burnLevel"), .barId = BURN_LEVEL_BAR,
+     .readoutId = BURN_LEVEL_READOUT, .pageDown = 1, .pageUp = 1},
 };
 
 static constexpr DialogDescription Dialog = {.scrolls = Scrolls};
