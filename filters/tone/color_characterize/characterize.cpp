@@ -47,19 +47,21 @@ void PlainRow(int32_t width, uint8_t* pixels) {
     }
 }
 
-// 65535 / d for every divisor d of a share; 0 for d = 0, which no share
-// divides by.
-struct Reciprocals {
-    uint16_t of[256];
-};
-
-constexpr Reciprocals BuildReciprocals() {
-    Reciprocals r{};
-    for (int32_t d = 1; d < 256; ++d) r.of[d] = uint16_t(65535 / d);
-    return r;
+// The power of two that takes a divisor d of a share to 128..255, and 100 /
+// d so scaled, rounded up in 16-bit fixed point: a distance t times the
+// power, times the reciprocal, over 2^16 is the share 100 t / d exactly. It
+// exceeds 100 t / d by less than t / 2^16, and a quotient by d that is not
+// whole stands at least 1 / d below the next whole number, which is more for
+// every t up to 128 and d up to 255 (t d < 2^16).
+constexpr int32_t ScaleOf(int32_t d) {
+    int32_t scale = 1;
+    while (d * scale < 128) scale *= 2;
+    return scale;
 }
 
-constexpr Reciprocals kReciprocals = BuildReciprocals();
+constexpr uint32_t ShareReciprocal(int32_t d) {
+    return d == 0 ? 0 : uint32_t(((100 << 16) + d * ScaleOf(d) - 1) / (d * ScaleOf(d)));
+}
 
 // The reciprocals of a pixel's two divisors in one word, looked up by its
 // mean, or at 256 for a grey: the low half for the channels below the mean
@@ -70,22 +72,53 @@ struct DivisorReciprocals {
 
 constexpr DivisorReciprocals BuildDivisorReciprocals() {
     DivisorReciprocals r{};
-    for (int32_t m = 0; m < 256; ++m)
-        r.byMean[m] = uint32_t(kReciprocals.of[m]) | uint32_t(kReciprocals.of[255 - m]) << 16;
-    r.byMean[256] = uint32_t(kReciprocals.of[127]) * 0x10001u;
+    for (int32_t m = 0; m < 256; ++m) r.byMean[m] = ShareReciprocal(m) | ShareReciprocal(255 - m) << 16;
+    r.byMean[256] = ShareReciprocal(127) * 0x10001u;
     return r;
 }
 
 constexpr DivisorReciprocals kDivisorReciprocals = BuildDivisorReciprocals();
+
+// ScaleOf a divisor found from its high and from its low four bits, one
+// vpshufb each: the smaller of the two is the divisor's scale. 255 stands for
+// a nibble of 0, which tells nothing, and so for a divisor of 0, which no
+// share divides by.
+struct ScaleShuffles {
+    uint8_t byHigh[16];
+    uint8_t byLow[16];
+};
+
+constexpr ScaleShuffles BuildScaleShuffles() {
+    ScaleShuffles s{};
+    s.byHigh[0] = s.byLow[0] = 255;
+    for (int32_t n = 1; n < 16; ++n) {
+        s.byHigh[n] = uint8_t(ScaleOf(16 * n));
+        s.byLow[n] = uint8_t(ScaleOf(n));
+    }
+    return s;
+}
+
+constexpr ScaleShuffles kScaleShuffles = BuildScaleShuffles();
 
 // What one pixel's mean fixes for its three channels, in byte lanes. A grey
 // pixel takes the colour rule with mean 127, except that its channels above
 // 127 share by 127 as well.
 struct LaneMean {
     __m256i mean;
-    __m256i aboveDivisor;  // 255 - mean, 127 for a grey
-    __m256i unmoved;       // the result of a channel equal to the mean
+    __m256i belowScale;  // ScaleOf the mean
+    __m256i aboveScale;  // ScaleOf 255 - mean, of 127 for a grey
+    __m256i unmoved;     // the result of a channel equal to the mean
 };
+
+// ScaleOf every byte (255 for 0).
+ORMEL_VECTOR_FORM("avx2")
+inline __m256i ScaleBytes(__m256i d) {
+    const __m256i nibble = _mm256_set1_epi8(15);
+    const __m256i byHigh = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kScaleShuffles.byHigh)));
+    const __m256i byLow = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kScaleShuffles.byLow)));
+    return _mm256_min_epu8(_mm256_shuffle_epi8(byHigh, _mm256_and_si256(_mm256_srli_epi16(d, 4), nibble)),
+                           _mm256_shuffle_epi8(byLow, _mm256_and_si256(d, nibble)));
+}
 
 // Each pixel's index into kDivisorReciprocals in the 16-bit lanes of the
 // even bytes ([0]) and of the odd ones ([1]), and the entries found there.
@@ -114,25 +147,13 @@ inline LaneMean LaneMeanOf(const __m256i channel[3], LaneReciprocalIndices& indi
     _mm256_store_si256(reinterpret_cast<__m256i*>(indices.index[1]),
                        _mm256_add_epi16(_mm256_srli_epi16(mean, 8),
                                         _mm256_and_si256(_mm256_srli_epi16(grey, 8), greyStep)));
-    return {mean, aboveDivisor, _mm256_sub_epi8(mean, _mm256_cmpeq_epi8(mean, mid))};
+    return {mean, ScaleBytes(mean), ScaleBytes(aboveDivisor), _mm256_sub_epi8(mean, _mm256_cmpeq_epi8(mean, mid))};
 }
 
 inline void LookUpReciprocals(LaneReciprocalIndices& indices) {
 #pragma GCC unroll 16
     for (int32_t parity = 0; parity < 2; ++parity)
         LookUpLaneEntries(kDivisorReciprocals.byMean, indices.index[parity], indices.entries[parity]);
-}
-
-// n / d in sixteen 16-bit lanes, n below 2^15 and d from 1 to 255, with r the
-// lanes' 65535 / d: n x r >> 16 falls short of the quotient by at most 1,
-// which the remainder shows.
-ORMEL_VECTOR_FORM("avx2")
-inline __m256i LaneQuotients(__m256i n, __m256i d, __m256i r) {
-    const __m256i estimate = _mm256_mulhi_epu16(n, r);
-    const __m256i remainder = _mm256_sub_epi16(n, _mm256_mullo_epi16(estimate, d));
-    // All ones where the remainder is still d or more.
-    const __m256i shortBy1 = _mm256_cmpeq_epi16(_mm256_max_epu16(remainder, d), remainder);
-    return _mm256_sub_epi16(estimate, shortBy1);
 }
 
 // All ones where channel v is at or above its pixel's mean. Above the mean
@@ -156,17 +177,16 @@ inline __m256i ShareLanes(const LaneMean& m, const LaneHalves reciprocals[2], __
     const __m256i mirror = MirrorOf(m, v);
     // The mean taken the same way as v, less v.
     const __m256i distance = _mm256_sub_epi8(_mm256_xor_si256(m.mean, mirror), _mm256_xor_si256(v, mirror));
-    const __m256i divisor = _mm256_blendv_epi8(m.mean, m.aboveDivisor, mirror);
+    const __m256i scale = _mm256_blendv_epi8(m.belowScale, m.aboveScale, mirror);
     // Each byte's mask over its whole 16-bit lane.
     const __m256i evenMirror = _mm256_srai_epi16(_mm256_slli_epi16(mirror, 8), 8);
     const __m256i oddMirror = _mm256_srai_epi16(mirror, 8);
-    // maddubs multiplies each byte by the other operand's same byte, here by
-    // 100 for the one and by 0 for the other byte of each lane.
-    const __m256i evenShare = LaneQuotients(_mm256_maddubs_epi16(distance, _mm256_set1_epi16(100)),
-                                            _mm256_and_si256(divisor, lowBytes),
-                                            ReciprocalLanes(reciprocals[0], evenMirror));
-    const __m256i oddShare = LaneQuotients(_mm256_maddubs_epi16(distance, _mm256_set1_epi16(100 << 8)),
-                                           _mm256_srli_epi16(divisor, 8), ReciprocalLanes(reciprocals[1], oddMirror));
+    const __m256i evenShare = _mm256_mulhi_epu16(
+        _mm256_mullo_epi16(_mm256_and_si256(distance, lowBytes), _mm256_and_si256(scale, lowBytes)),
+        ReciprocalLanes(reciprocals[0], evenMirror));
+    const __m256i oddShare =
+        _mm256_mulhi_epu16(_mm256_mullo_epi16(_mm256_srli_epi16(distance, 8), _mm256_srli_epi16(scale, 8)),
+                           ReciprocalLanes(reciprocals[1], oddMirror));
     return _mm256_or_si256(evenShare, _mm256_slli_epi16(oddShare, 8));
 }
 
