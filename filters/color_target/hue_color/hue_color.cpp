@@ -355,8 +355,10 @@ __attribute__((always_inline)) inline void AnalysedBlock(const VectorRun& run, c
     const __m256i minimum = _mm256_min_epu8(_mm256_min_epu8(channel[0], channel[1]), channel[2]);
     stretch.maximum[b] = _mm256_max_epu8(_mm256_max_epu8(channel[0], channel[1]), channel[2]);
     stretch.minimum[b] = minimum;
-    stretch.paleness[b] = PalenessBytes(stretch.maximum[b], minimum);
-    if constexpr (Choice == kChoiceUnite) return;
+    if constexpr (Choice == kChoiceUnite) {
+        stretch.paleness[b] = PalenessBytes(stretch.maximum[b], minimum);
+        return;
+    }
     // HueOfExcess's choice of the two excesses that share the hue, and the
     // third of the turn they span (0, 1 or 2).
     const __m256i zero = _mm256_setzero_si256();
@@ -374,9 +376,12 @@ __attribute__((always_inline)) inline void AnalysedBlock(const VectorRun& run, c
                            _mm256_add_epi16(WidenedHalf(first, half), WidenedHalf(second, half)));
 }
 
-// The hues of block b from their shares, held 18000 less.
+// The hues of block b from their shares, held 18000 less, and 255 - s,
+// whose long division keeps the vector units busy while the share fractions
+// of the next block are looked up (uniting, AnalysedBlock works it out).
 ORMEL_VECTOR_FORM("avx2")
 __attribute__((always_inline)) inline void HueBlock(Stretch& stretch, int32_t b) {
+    stretch.paleness[b] = PalenessBytes(stretch.maximum[b], stretch.minimum[b]);
 #pragma GCC unroll 16
     for (int32_t half = 0; half < 2; ++half) {
         const __m256i sum = _mm256_load_si256(reinterpret_cast<const __m256i*>(stretch.sum[b][half]));
