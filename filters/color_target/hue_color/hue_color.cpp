@@ -327,8 +327,8 @@ struct VectorRun {
 // The pixels of one stretch of a row, taken apart: per 32 pixels their
 // channels, largest and smallest channels and 255 - s; the first excess of
 // each hue's share, the third of the turn it lies in and the sum it is
-// divided by, with that sum's fraction; the hue; then the sector of the new
-// hue and the shaded pure value.
+// divided by, with that sum's fraction; the new hue; then its sector and the
+// shaded pure value.
 constexpr int32_t kStretchBlocks = 8;
 
 struct Stretch {
@@ -340,7 +340,7 @@ struct Stretch {
     __m256i third[kStretchBlocks];
     alignas(32) uint16_t sum[kStretchBlocks][2][16];
     alignas(32) uint32_t fractions[kStretchBlocks][2][16];
-    __m256i hue[kStretchBlocks][2];  // held 18000 less
+    __m256i hue[kStretchBlocks][2];  // the new hue, 6000 more
     __m256i sector[kStretchBlocks];
     __m256i pure[kStretchBlocks];
 };
@@ -376,20 +376,24 @@ __attribute__((always_inline)) inline void AnalysedBlock(const VectorRun& run, c
                            _mm256_add_epi16(WidenedHalf(first, half), WidenedHalf(second, half)));
 }
 
-// The hues of block b from their shares, held 18000 less, and 255 - s,
-// whose long division keeps the vector units busy while the share fractions
-// of the next block are looked up (uniting, AnalysedBlock works it out).
+// The new hues of block b from their shares, given 6000 more (see
+// SectorLanes), and 255 - s: their work keeps the vector units busy while
+// the share fractions of the next block are looked up (uniting, AnalysedBlock
+// works 255 - s out).
+template <HueChoice Choice>
 ORMEL_VECTOR_FORM("avx2")
-__attribute__((always_inline)) inline void HueBlock(Stretch& stretch, int32_t b) {
+__attribute__((always_inline)) inline void HueBlock(const VectorRun& run, Stretch& stretch, int32_t b) {
     stretch.paleness[b] = PalenessBytes(stretch.maximum[b], stretch.minimum[b]);
 #pragma GCC unroll 16
     for (int32_t half = 0; half < 2; ++half) {
         const __m256i sum = _mm256_load_si256(reinterpret_cast<const __m256i*>(stretch.sum[b][half]));
         const __m256i share =
             ShareLanes(WidenedHalf(stretch.first[b], half), sum, LaneHalvesOf(stretch.fractions[b][half]));
-        stretch.hue[b][half] = _mm256_add_epi16(
+        const __m256i hue = _mm256_add_epi16(
             share, _mm256_add_epi16(_mm256_mullo_epi16(WidenedHalf(stretch.third[b], half), Lanes16(12000)),
                                     Lanes16(-kHueHalfTurn)));
+        stretch.hue[b][half] = Choice == kChoiceTranslate ? TranslatedLanes(hue, run.target)
+                                                          : _mm256_add_epi16(hue, Lanes16(kHueHalfTurn + 6000));
     }
 }
 
@@ -408,12 +412,7 @@ __attribute__((always_inline)) inline void ShadedBlock(const VectorRun& run, Str
 #pragma GCC unroll 16
     for (int32_t half = 0; half < 2; ++half) {
         const __m256i v = WidenedHalf(stretch.maximum[b], half);
-        HueSector sector = run.united;
-        if constexpr (Choice != kChoiceUnite) {
-            const __m256i hue = stretch.hue[b][half];
-            sector = SectorLanes(Choice == kChoiceTranslate ? TranslatedLanes(hue, run.target)
-                                                            : _mm256_add_epi16(hue, Lanes16(kHueHalfTurn + 6000)));
-        }
+        const HueSector sector = Choice == kChoiceUnite ? run.united : SectorLanes(stretch.hue[b][half]);
         sectors[half] = sector.sector;
         shaded[half] = ShadedLanes(sector.pure, WidenedHalf(paleness, half), v);
     }
@@ -458,7 +457,7 @@ inline void VectorStretch(const VectorRun& run, int32_t blocks, uint8_t* pixels,
         LookUpShareFractions(stretch, 0);
         for (int32_t b = 0; b < blocks; ++b) {
             if (b + 1 < blocks) LookUpShareFractions(stretch, b + 1);
-            HueBlock(stretch, b);
+            HueBlock<Choice>(run, stretch, b);
         }
     }
     for (int32_t b = 0; b < blocks; ++b) ShadedBlock<Choice>(run, stretch, b);
