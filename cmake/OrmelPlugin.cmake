@@ -18,12 +18,27 @@ function(ormel_plugin_code target)
 endfunction()
 
 # Compiles NAME.rc (UTF-8) into NAME.res; both builds carry these bytes.
+# A plug-in's script includes its control IDs (its *_ids.h) by their path
+# from the top of the tree. Controls are written by their statements
+# (PUSHBUTTON, LTEXT, SCROLLBAR, ...), which windres writes with the system's
+# class atoms (0x80 button, 0x82 static, 0x84 scroll bar). A colour swatch, a
+# static in a black frame, has no statement and stays a CONTROL with the atom
+# 0x82: windres writes a class named in CONTROL ("STATIC") as a string, which
+# would change the template's bytes. The scripts read no system header, so
+# styles are numbers: left out where they are the statement's own, given
+# where they differ (a radio button without the tab stop that
+# AUTORADIOBUTTON adds, a sunken readout); OK and Cancel are the system's 1
+# and 2.
 function(ormel_compile_resources name rc_file out_var)
   set(res ${CMAKE_CURRENT_BINARY_DIR}/${name}.res)
   add_custom_command(
     OUTPUT ${res}
-    COMMAND ${ORMEL_WINDRES} -c 65001 -J rc -O res -i ${rc_file} -o ${res}
+    COMMAND ${ORMEL_WINDRES} -I ${PROJECT_SOURCE_DIR}
+            --preprocessor-arg=-MD --preprocessor-arg=-MF --preprocessor-arg=${res}.d
+            --preprocessor-arg=-MT --preprocessor-arg=${res}
+            -c 65001 -J rc -O res -i ${rc_file} -o ${res}
     DEPENDS ${rc_file}
+    DEPFILE ${res}.d
     COMMENT "Compiling resources of ${name}")
   set(${out_var} ${res} PARENT_SCOPE)
 endfunction()

@@ -11,7 +11,7 @@
 #include "host/cli/host_main.h"
 #include "host/backends/backend_native.h"
 #include "host/host_error.h"
-#include "host/images/whole_file.h"
+#include "host/files/whole_file.h"
 #include "platform/standin/res_file.h"
 #include "platform/standin/standin.h"
 #include "platform/standin/string_table.h"
@@ -37,6 +37,9 @@ static void EndBySignal(int signal) {
 }
 
 void PrepareProcess() {
+    // A reader that has gone (a closed pipe) is a write that fails: the
+    // command deletes its temporaries and says so, as on Windows.
+    signal(SIGPIPE, SIG_IGN);
     struct sigaction ending = {};
     ending.sa_handler = EndBySignal;
     sigemptyset(&ending.sa_mask);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <system_error>
@@ -13,7 +12,6 @@
 #include "host/host_error.h"
 #include "host/lower_case.h"
 #include "host/nearest_name.h"
-#include "roster/roster.h"
 
 namespace fs = std::filesystem;
 
@@ -72,12 +70,6 @@ fs::path LocatePlugin(const std::string& plugin) {
     if (const std::optional<std::string> nearest = NearestName(plugin, names))
         throw HostError("unknown plug-in: " + plugin + " (did you mean " + *nearest + "?)");
     throw HostError("unknown plug-in: " + plugin);
-}
-
-std::string SettingsFileNameOf(const fs::path& module) {
-    std::string file;
-    WriteSettingsFileName(NameOf(module.stem()), std::back_inserter(file));
-    return file;
 }
 
 template <typename Function>

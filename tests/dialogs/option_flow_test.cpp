@@ -2,6 +2,8 @@
 // file byte for byte around it.
 #include <gtest/gtest.h>
 
+#include "filters/color_target/hue_color/hue_color_ids.h"
+#include "filters/tone/posterize/posterize_ids.h"
 #include "tests/dialogs/plugin_dialog.h"
 
 namespace {
@@ -28,7 +30,7 @@ void PressCancel(HWND dialog) { EXPECT_TRUE(standin::Click(dialog, IDCANCEL)); }
 TEST_F(OptionFlow, WithoutAFileCancelLeavesNoneAndOkWritesExactlyTheDefaults) {
     for (const PluginCase& p : kPlugins) {
         SCOPED_TRACE(p.name);
-        const PluginModule plugin = Load(p.path);
+        const PluginExports plugin = Load(p.path);
         ASSERT_NE(plugin.option, nullptr);
         EXPECT_EQ(OpenOptions(plugin, PressCancel), 1);
         EXPECT_TRUE(FolderEntries().empty());
@@ -40,12 +42,12 @@ TEST_F(OptionFlow, WithoutAFileCancelLeavesNoneAndOkWritesExactlyTheDefaults) {
 }
 
 TEST_F(OptionFlow, PosterizeCancelAfterAChangeKeepsTheFileAndTheRunUsesIt) {
-    const PluginModule plugin = Load(ORMEL_04_PATH);
+    const PluginExports plugin = Load(ORMEL_04_PATH);
     const Bytes file = PosterizeRecord(5, 0x11223344);
     WriteFile(dir / "ormel_04.dat", file);
     OpenOptions(plugin, [](HWND dialog) {
-        standin::Scroll(dialog, 1001, SB_PAGERIGHT, 0);
-        EXPECT_EQ(standin::ControlText(dialog, 1004), u"9");
+        standin::Scroll(dialog, POSTERIZE_LEVELS_BAR, SB_PAGERIGHT, 0);
+        EXPECT_EQ(standin::ControlText(dialog, POSTERIZE_LEVELS_READOUT), u"9");
         PressCancel(dialog);
     });
     EXPECT_EQ(ReadFile(dir / "ormel_04.dat"), file);
@@ -54,7 +56,7 @@ TEST_F(OptionFlow, PosterizeCancelAfterAChangeKeepsTheFileAndTheRunUsesIt) {
 }
 
 TEST_F(OptionFlow, HueColorCancelAfterChangingEverythingKeepsTheFileAndTheRunUsesIt) {
-    const PluginModule plugin = Load(ORMEL_07_PATH);
+    const PluginExports plugin = Load(ORMEL_07_PATH);
     const Bytes file = HueColorRecord(128, 0x000080FF, 1, {0x5A, 0xA5});
     WriteFile(dir / "ormel_07.dat", file);
     standin::SetColorPickerDriver([](const CHOOSECOLORA& choose) -> std::optional<COLORREF> {
@@ -62,11 +64,11 @@ TEST_F(OptionFlow, HueColorCancelAfterChangingEverythingKeepsTheFileAndTheRunUse
         return 0x00FF0000;
     });
     OpenOptions(plugin, [](HWND dialog) {
-        for (int i = 0; i < 13; ++i) standin::Scroll(dialog, 1009, SB_PAGELEFT, 0);
-        EXPECT_EQ(standin::ControlText(dialog, 1010), u"0");
-        standin::Click(dialog, 1005);
-        standin::Click(dialog, 1015);
-        EXPECT_EQ(standin::SwatchColor(dialog, 1021), 0x00FF0000u);
+        for (int i = 0; i < 13; ++i) standin::Scroll(dialog, HUE_COLOR_LEVEL_BAR, SB_PAGELEFT, 0);
+        EXPECT_EQ(standin::ControlText(dialog, HUE_COLOR_LEVEL_READOUT), u"0");
+        standin::Click(dialog, HUE_COLOR_TRANSLATE);
+        standin::Click(dialog, HUE_COLOR_SELECT);
+        EXPECT_EQ(standin::SwatchColor(dialog, HUE_COLOR_SWATCH), 0x00FF0000u);
         PressCancel(dialog);
     });
     EXPECT_EQ(ReadFile(dir / "ormel_07.dat"), file);
@@ -103,7 +105,7 @@ TEST_F(OptionFlow, OkWithoutAChangeWritesTheRecordAsLoaded) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const PluginModule plugin = Load(c.plugin.path);
+        const PluginExports plugin = Load(c.plugin.path);
         const fs::path path = dir / c.plugin.fileName;
         WriteFile(path, c.before);
         RunOnPixel(plugin, {1, 2, 3});
@@ -114,13 +116,13 @@ TEST_F(OptionFlow, OkWithoutAChangeWritesTheRecordAsLoaded) {
 }
 
 TEST_F(OptionFlow, DirectoryWithoutSeparatorGluesTheFileNameToIt) {
-    const PluginModule plugin = Load(ORMEL_04_PATH);
+    const PluginExports plugin = Load(ORMEL_04_PATH);
     fs::create_directories(dir / "plugins");
     WriteFile(dir / "pluginsormel_04.dat", PosterizeRecord(6, 0));
     WriteFile(dir / "plugins" / "ormel_04.dat", PosterizeRecord(1, 0));
     OpenOptions(plugin, (dir / "plugins").string(), [](HWND dialog) {
-        EXPECT_EQ(standin::ControlText(dialog, 1004), u"8");
-        standin::Scroll(dialog, 1001, SB_LINERIGHT, 0);
+        EXPECT_EQ(standin::ControlText(dialog, POSTERIZE_LEVELS_READOUT), u"8");
+        standin::Scroll(dialog, POSTERIZE_LEVELS_BAR, SB_LINERIGHT, 0);
         PressOk(dialog);
     });
     EXPECT_EQ(ReadFile(dir / "pluginsormel_04.dat"), PosterizeRecord(7, 0));
@@ -131,7 +133,7 @@ TEST_F(OptionFlow, DirectoryWithoutSeparatorGluesTheFileNameToIt) {
 // leaves none, and no temporary beside it.
 TEST_F(OptionFlow, ASaveThatFailsAtAnyStepKeepsTheOldFileAndLeavesNothingElse) {
     using standin::FileCall;
-    const PluginModule plugin = Load(ORMEL_04_PATH);
+    const PluginExports plugin = Load(ORMEL_04_PATH);
     const Bytes file = PosterizeRecord(3, 0x01020304);
     const struct {
         const char* what;
@@ -145,7 +147,7 @@ TEST_F(OptionFlow, ASaveThatFailsAtAnyStepKeepsTheOldFileAndLeavesNothingElse) {
     for (const auto& fault : faults) {
         SCOPED_TRACE(fault.what);
         const auto changeAndFailingOk = [&](HWND dialog) {
-            standin::Scroll(dialog, 1001, SB_LINERIGHT, 0);
+            standin::Scroll(dialog, POSTERIZE_LEVELS_BAR, SB_LINERIGHT, 0);
             standin::FailNextFileCall(fault.call, ERROR_DISK_FULL, fault.bytesWritten);
             PressOk(dialog);
         };
@@ -164,13 +166,13 @@ TEST_F(OptionFlow, ASaveThatFailsAtAnyStepKeepsTheOldFileAndLeavesNothingElse) {
 // A link where the settings file is: it is read through, and OK replaces the
 // link with the record, never writing into what it points at.
 TEST_F(OptionFlow, ALinkedSettingsFileIsReadThroughAndReplacedNotWrittenThrough) {
-    const PluginModule plugin = Load(ORMEL_04_PATH);
+    const PluginExports plugin = Load(ORMEL_04_PATH);
     const Bytes elsewhere = PosterizeRecord(6, 0);
     WriteFile(dir / "elsewhere.dat", elsewhere);
     fs::create_symlink(dir / "elsewhere.dat", dir / "ormel_04.dat");
     OpenOptions(plugin, [](HWND dialog) {
-        EXPECT_EQ(standin::ControlText(dialog, 1004), u"8");
-        standin::Scroll(dialog, 1001, SB_LINERIGHT, 0);
+        EXPECT_EQ(standin::ControlText(dialog, POSTERIZE_LEVELS_READOUT), u"8");
+        standin::Scroll(dialog, POSTERIZE_LEVELS_BAR, SB_LINERIGHT, 0);
         PressOk(dialog);
     });
     EXPECT_FALSE(fs::is_symlink(dir / "ormel_04.dat"));
@@ -179,7 +181,7 @@ TEST_F(OptionFlow, ALinkedSettingsFileIsReadThroughAndReplacedNotWrittenThrough)
 }
 
 TEST_F(OptionFlow, ADialogThatCannotOpenSavesNothing) {
-    const PluginModule plugin = Load(ORMEL_04_PATH);
+    const PluginExports plugin = Load(ORMEL_04_PATH);
     standin::SetDialogCreationFailure(true);
     EXPECT_EQ(OpenOptions(plugin, PressOk), 0);
     EXPECT_TRUE(FolderEntries().empty());
@@ -192,7 +194,7 @@ TEST_F(OptionFlow, ADialogThatCannotOpenSavesNothing) {
 // The path holds 255 characters: at most 243 of directory before the 12 of
 // "ormel_04.dat". A longer directory is neither read nor written.
 TEST_F(OptionFlow, AnOverlongDirectoryNeverGetsAFile) {
-    const PluginModule plugin = Load(ORMEL_04_PATH);
+    const PluginExports plugin = Load(ORMEL_04_PATH);
     std::string longest = settingsDir;
     longest.resize(242, 'd');
     longest += "/";
@@ -205,7 +207,7 @@ TEST_F(OptionFlow, AnOverlongDirectoryNeverGetsAFile) {
     OpenOptions(plugin, longest, PressOk);
     EXPECT_EQ(ReadFile(longest + "ormel_04.dat"), PosterizeRecord(2, 0));
     OpenOptions(plugin, tooLong, [](HWND dialog) {
-        EXPECT_EQ(standin::ControlText(dialog, 1004), u"4");  // the defaults
+        EXPECT_EQ(standin::ControlText(dialog, POSTERIZE_LEVELS_READOUT), u"4");  // the defaults
         PressOk(dialog);
     });
     EXPECT_EQ(ReadFile(tooLong + "ormel_04.dat"), PosterizeRecord(8, 0));

@@ -1,12 +1,14 @@
-#include "host/backends/dialog_script.h"
+#include "host/scripts/dialog_script.h"
 
 #include <charconv>
 #include <cstdio>
 #include <sstream>
+#include <string_view>
 #include <utility>
 
 #include "host/file_names.h"
 #include "host/host_error.h"
+#include "host/host_message.h"
 
 namespace {
 
@@ -81,11 +83,14 @@ ScriptAction ParseAction(const std::vector<std::string>& words) {
         takes(2, 2, "screenshot FILE");
         action.kind = ActionKind::Screenshot;
         action.file = words[1];
+        // A dialog's picture is kept losslessly.
+        std::optional<ImageFormat> format;
         try {
-            ImageFormatOf(PathOf(action.file));
-        } catch (const HostError& error) {
-            throw ParseError{error.what()};
+            format = ImageFormatOf(PathOf(action.file));
+        } catch (const HostError&) {
         }
+        if (format != ImageFormat::Png && format != ImageFormat::Bmp && format != ImageFormat::Ppm)
+            throw ParseError{action.file + ": a screenshot is a PNG, BMP or PPM file (use .png, .bmp or .ppm)"};
         return action;
     }
     if (verb == "key") {
@@ -153,7 +158,9 @@ ControlKind ButtonKind(uint32_t style) {
 
 std::vector<ScriptAction> ParseScript(const std::string& text, const std::string& name) {
     std::vector<ScriptAction> actions;
-    std::istringstream lines(text);
+    // An editor's UTF-8 byte order mark is no part of the first line.
+    const std::string_view bom = "\xEF\xBB\xBF";
+    std::istringstream lines(text.starts_with(bom) ? text.substr(bom.size()) : text);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
         std::istringstream split(line);
@@ -165,7 +172,7 @@ std::vector<ScriptAction> ParseScript(const std::string& text, const std::string
             action.line = number;
             actions.push_back(action);
         } catch (const ParseError& error) {
-            throw HostError(name + ":" + std::to_string(number) + ": " + error.message);
+            throw HostError(name + ":" + std::to_string(number) + ": " + ControlBytesShown(error.message));
         }
     }
     return actions;
@@ -250,7 +257,7 @@ void ScriptPlayer::Step(DialogControls& dialog) {
             try {
                 WriteImage(*picture, PathOf(action.file));
             } catch (const HostError& error) {
-                Fail(dialog, where + error.what());
+                Fail(dialog, where + ControlBytesShown(error.what()));
                 return;
             }
             break;
@@ -261,8 +268,7 @@ void ScriptPlayer::Step(DialogControls& dialog) {
 
 PickerAnswer ScriptPlayer::TakePickerAnswer() {
     if (pickers_.empty()) {
-        std::fprintf(stderr, "ormel-host: %s: a colour picker opened with no picker line waiting; "
-                             "cancelled it\n", name_.c_str());
+        PrintHostMessage(name_ + ": a colour picker opened with no picker line waiting; cancelled it");
         return {false, 0, false};
     }
     const PickerAnswer answer = pickers_.front();
