@@ -47,12 +47,67 @@ void OnPngWarning(png_structp png, png_const_charp message) {
     std::snprintf(failure->damaged[failure->damagedCount++], 5, "%.4s", message);
 }
 
+// The file libpng reads: its length, and where the data of the first chunk
+// that runs past its end begins, as walking its chunks found (-1 when the
+// file cannot be walked, a pipe, or when no chunk runs past it). libpng
+// allocates the length that a chunk declares before it reads a byte of it:
+// such a chunk ends the reading as soon as its header is read, as the
+// file's end would after that allocation.
+struct PngInput {
+    std::FILE* file;
+    long bytes;
+    long cutChunkData;
+    // The place in the file, followed while there is such a chunk.
+    long at;
+};
+
+uint32_t Be32(const uint8_t* bytes) {
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+// The chunks whose data libpng allocates at their declared length once it
+// has read their header and found it sound (a length below 2^31, after
+// IHDR); others it streams or refuses first, in words of its own.
+bool AllocatedAsDeclared(const uint8_t* header, bool afterHeader) {
+    if (!afterHeader || Be32(header) > 0x7FFFFFFF) return false;
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT", "pCAL", "sCAL", "eXIf"})
+        if (std::memcmp(header + 4, type, 4) == 0) return true;
+    return false;
+}
+
+// Walks the chunks from the stream's place to IEND and goes back there.
+PngInput WalkChunks(std::FILE* file) {
+    PngInput input{file, -1, -1, std::ftell(file)};
+    if (input.at < 0 || std::fseek(file, 0, SEEK_END) != 0) return input;
+    input.bytes = std::ftell(file);
+    bool afterHeader = false;
+    for (long at = input.at; input.bytes - at >= 8 && std::fseek(file, at, SEEK_SET) == 0;) {
+        uint8_t header[8];
+        if (std::fread(header, 1, sizeof header, file) != sizeof header) break;
+        const int64_t next = int64_t(at) + 12 + Be32(header);
+        if (next > input.bytes && AllocatedAsDeclared(header, afterHeader)) input.cutChunkData = at + 8;
+        if (next > input.bytes || std::memcmp(header + 4, "IEND", 4) == 0) break;
+        afterHeader = afterHeader || (at == input.at && std::memcmp(header + 4, "IHDR", 4) == 0);
+        at = long(next);
+    }
+    std::clearerr(file);
+    std::fseek(file, input.at, SEEK_SET);
+    return input;
+}
+
+// Nothing in a file inflates to more than deflate's ratio of the whole
+// file: libpng allocates no more for a text or a profile, which it
+// allocates at the length the profile declares before inflating it.
+constexpr png_alloc_size_t kInflateRatio = 1032;
+
 // libpng's own reading says "Read Error" for a file that ends early; the
 // Windows build, which finds that before its codec, says it alike.
 void OnPngRead(png_structp png, png_bytep data, size_t length) {
-    auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
-    if (std::fread(data, 1, length, file) != length)
-        png_error(png, std::ferror(file) ? "the file cannot be read" : kPngEndsEarly);
+    auto* input = static_cast<PngInput*>(png_get_io_ptr(png));
+    if (std::fread(data, 1, length, input->file) != length)
+        png_error(png, std::ferror(input->file) ? "the file cannot be read" : kPngEndsEarly);
+    input->at += long(length);
+    if (input->at == input->cutChunkData) png_error(png, kPngEndsEarly);
 }
 
 // The largest block libpng may allocate while it reads chunks: it allocates
@@ -79,9 +134,11 @@ struct PngHeader {
     bool alpha;
 };
 
-bool ReadPngHeader(png_structp png, png_infop info, std::FILE* file, PngHeader* header) {
+bool ReadPngHeader(png_structp png, png_infop info, PngInput* input, PngHeader* header) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_set_read_fn(png, file, OnPngRead);
+    png_set_read_fn(png, input, OnPngRead);
+    if (input->bytes >= 0 && png_alloc_size_t(input->bytes) < png_get_chunk_malloc_max(png) / kInflateRatio)
+        png_set_chunk_malloc_max(png, png_alloc_size_t(input->bytes) * kInflateRatio);
     // The host's own check of the sides decides, in the words the Windows
     // build uses, not libpng's limits.
     png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
@@ -268,7 +325,8 @@ Image ReadPng(const ImageSource& source) {
     png_set_sig_bytes(reading.png, int(kPngSignatureLength));
 
     PngHeader header{};
-    if (!ReadPngHeader(reading.png, reading.info, source.file, &header))
+    PngInput input = WalkChunks(source.file);
+    if (!ReadPngHeader(reading.png, reading.info, &input, &header))
         ImageFail(source.name, std::string("cannot decode the PNG (") + failure.message + ")");
     Image image;
     AllocateImage(image, header.width, header.height, header.alpha, source, kPngMaxSide);

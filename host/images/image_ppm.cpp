@@ -12,11 +12,12 @@
 namespace {
 
 // About a megabyte of the file at a time: big reads, still in cache for the
-// channel swap.
+// channel swap. A smaller image is one block of its own rows, so that its
+// buffers stay the size of its pixels.
 constexpr size_t kBlockBytes = 1 << 20;
 
 int64_t RowsPerBlock(const Image& image) {
-    return std::max<int64_t>(1, int64_t(kBlockBytes) / (int64_t(image.width) * 3));
+    return std::clamp<int64_t>(int64_t(kBlockBytes) / (int64_t(image.width) * 3), 1, image.height);
 }
 
 // One header number after white space and comments; -1 when there is none.
