@@ -284,9 +284,7 @@ void WriteWithBlocks(std::FILE* file, std::span<const uint8_t> encoded, size_t a
     std::fwrite(encoded.data() + at, 1, encoded.size() - at, file);
 }
 
-}  // namespace
-
-Image ReadPng(const ImageSource& source) {
+Image ReadWholePng(const ImageSource& source) {
     const std::vector<uint8_t> bytes = ReadChecked(
         source, {kPngSignature, kPngSignatureLength}, "not a PNG image", [&](std::span<const uint8_t> read) {
             const std::optional<DeclaredSize> size = PngDeclaredSize(read, source.name);
@@ -311,7 +309,7 @@ Image ReadPng(const ImageSource& source) {
     return image;
 }
 
-Image ReadJpeg(const ImageSource& source) {
+Image ReadWholeJpeg(const ImageSource& source) {
     const std::vector<uint8_t> bytes =
         ReadChecked(source, "\xFF\xD8", "not a JPEG image", [&](std::span<const uint8_t> read) {
             const std::optional<JpegFrame> frame = JpegDeclaredFrame(read);
@@ -333,7 +331,8 @@ Image ReadJpeg(const ImageSource& source) {
     return image;
 }
 
-void WritePng(std::FILE* file, const Image& image, const ImageProgress& progress) {
+void WriteWholePng(std::FILE* file, const Image& image) {
+    const ImageProgress progress;
     const std::vector<std::string> none;
     const std::vector<std::string>& chunks = image.extras.from == ImageFormat::Png ? image.extras.pngChunks : none;
     Encode(image, {GUID_ContainerFormatPng, "PNG", true, std::nullopt, 0}, progress, [&](std::span<const uint8_t> png) {
@@ -341,8 +340,8 @@ void WritePng(std::FILE* file, const Image& image, const ImageProgress& progress
     });
 }
 
-void WriteJpeg(std::FILE* file, const Image& image, int quality, const ImageProgress& progress) {
-    CheckJpegSides(image);
+void WriteWholeJpeg(std::FILE* file, const Image& image, int quality) {
+    const ImageProgress progress;
     const ImageExtras& extras = image.extras;
     const bool carried = extras.from == ImageFormat::Jpeg;
     Encoding encoding{GUID_ContainerFormatJpeg, "JPEG", false, std::nullopt, quality};
@@ -357,4 +356,29 @@ void WriteJpeg(std::FILE* file, const Image& image, int quality, const ImageProg
     Encode(image, encoding, progress, [&](std::span<const uint8_t> jpeg) {
         WriteWithBlocks(file, jpeg, JpegSegmentsAt(jpeg), segments);
     });
+}
+
+// The codec decodes and encodes a frame whole: rows are served from the
+// picture and gathered into one.
+OpenedRows WholeRows(Image image) {
+    OpenedRows opened;
+    opened.layout = {image.width, image.height, !image.alpha.empty(), image.extras};
+    opened.reader = std::make_unique<WholeImageReader>(std::move(image));
+    return opened;
+}
+
+}  // namespace
+
+OpenedRows OpenPngRows(const ImageSource& source) { return WholeRows(ReadWholePng(source)); }
+
+OpenedRows OpenJpegRows(const ImageSource& source) { return WholeRows(ReadWholeJpeg(source)); }
+
+std::unique_ptr<FormatRowWriter> CreatePngRows(std::FILE* file, const ImageLayout& layout) {
+    return std::make_unique<WholeImageWriter>(layout, [file](const Image& image) { WriteWholePng(file, image); });
+}
+
+std::unique_ptr<FormatRowWriter> CreateJpegRows(std::FILE* file, const ImageLayout& layout, int quality) {
+    CheckJpegSides(layout);
+    return std::make_unique<WholeImageWriter>(
+        layout, [file, quality](const Image& image) { WriteWholeJpeg(file, image, quality); });
 }
