@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 
 #include "host/backends/backend.h"
 #include "host/cli/host_main.h"
@@ -36,7 +37,25 @@ static void EndBySignal(int signal) {
     raise(signal);
 }
 
+// A plug-in that crashes while the rows stream into the output's temporary:
+// the temporaries go, then the signal's former action (the default, or a
+// sanitizer's report) takes it.
+static const int kCrashSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+static struct sigaction FormerCrashActions[std::size(kCrashSignals)];
+
+static void EndByCrash(int signal) {
+    DeleteTemporaries();
+    for (size_t i = 0; i < std::size(kCrashSignals); ++i)
+        if (kCrashSignals[i] == signal) sigaction(signal, &FormerCrashActions[i], nullptr);
+    raise(signal);
+}
+
 void PrepareProcess() {
+    struct sigaction crash = {};
+    crash.sa_handler = EndByCrash;
+    sigemptyset(&crash.sa_mask);
+    for (size_t i = 0; i < std::size(kCrashSignals); ++i)
+        sigaction(kCrashSignals[i], &crash, &FormerCrashActions[i]);
     struct sigaction ending = {};
     ending.sa_handler = EndBySignal;
     sigemptyset(&ending.sa_mask);

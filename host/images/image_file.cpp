@@ -68,7 +68,6 @@ ImageRowReader OpenImageRows(std::FILE* file, ImageFormat format, const std::str
         case ImageFormat::Bmp: opened = OpenBmpRows(source); break;
         case ImageFormat::Ppm: opened = OpenPpmRows(source); break;
     }
-    if (std::ferror(file)) ImageFail(name, "cannot read");
     ImageRowReader reader;
     reader.layout = std::move(opened.layout);
     reader.layout.extras.from = format;
@@ -88,12 +87,10 @@ void FinishImageRows(ImageRowReader& reader, ImageExtras& extras) {
     if (std::ferror(reader.file)) ImageFail(reader.name, "cannot read");
 }
 
-Image ReadImageFrom(std::FILE* file, ImageFormat format, const std::string& name,
-                    const ImageReadOptions& options) {
-    ImageRowReader reader = OpenImageRows(file, format, name, options);
+Image ReadWholeImage(ImageRowReader& reader, const ImageReadOptions& options) {
     Image image;
     const ImageLayout& layout = reader.layout;
-    const ImageSource source{file, name, options};
+    const ImageSource source{reader.file, reader.name, options};
     AllocateImage(image, layout.width, layout.height, layout.alpha, source);
     image.extras = layout.extras;
     const size_t width = size_t(layout.width);
@@ -103,6 +100,12 @@ Image ReadImageFrom(std::FILE* file, ImageFormat format, const std::string& name
     }
     FinishImageRows(reader, image.extras);
     return image;
+}
+
+Image ReadImageFrom(std::FILE* file, ImageFormat format, const std::string& name,
+                    const ImageReadOptions& options) {
+    ImageRowReader reader = OpenImageRows(file, format, name, options);
+    return ReadWholeImage(reader, options);
 }
 
 namespace {
@@ -153,25 +156,19 @@ void FinishImageRows(ImageRowWriter& writer) {
                         (errno ? " (" + std::string(std::strerror(errno)) + ")" : std::string()));
 }
 
-namespace {
-
-// Closes the stream when the reading ends, however it ends.
-struct ClosedAtEnd {
-    std::FILE* file;
-    ~ClosedAtEnd() { std::fclose(file); }
-};
-
-}  // namespace
-
-Image ReadImage(const fs::path& path, const ImageReadOptions& options) {
-    const ImageFormat format = ImageFormatOf(path);
+std::FILE* OpenImageFile(const fs::path& path) {
     std::error_code error;
     if (fs::is_directory(path, error)) throw HostError(NameOf(path) + ": is a folder, not an image");
     std::FILE* file = OpenFileToRead(path);
     if (!file)
         throw HostError(NameOf(path) + (fs::exists(path, error) ? ": cannot open" : ": no such file"));
-    const ClosedAtEnd closed{file};
-    return ReadImageFrom(file, format, NameOf(path), options);
+    return file;
+}
+
+Image ReadImage(const fs::path& path, const ImageReadOptions& options) {
+    const ImageFormat format = ImageFormatOf(path);
+    const ClosedFile file{OpenImageFile(path)};
+    return ReadImageFrom(file.file, format, NameOf(path), options);
 }
 
 void WriteImageTo(std::FILE* file, const Image& image, ImageFormat format, const std::string& name,

@@ -138,6 +138,24 @@ void ReadImageRow(ImageRowReader& reader, uint8_t* pixels, uint8_t* alpha);
 // every row.
 void FinishImageRows(ImageRowReader& reader, ImageExtras& extras);
 
+// The rest of the reader's rows into a whole picture, and what follows them.
+Image ReadWholeImage(ImageRowReader& reader, const ImageReadOptions& options = {});
+
+// The image file opened to read; throws HostError "PATH: reason" for a
+// folder, a missing file or one that cannot be opened.
+std::FILE* OpenImageFile(const std::filesystem::path& path);
+
+// Closes the stream when it goes, however the reading ends.
+struct ClosedFile {
+    std::FILE* file;
+    explicit ClosedFile(std::FILE* opened) : file(opened) {}
+    ClosedFile(const ClosedFile&) = delete;
+    ClosedFile& operator=(const ClosedFile&) = delete;
+    ~ClosedFile() {
+        if (file) std::fclose(file);
+    }
+};
+
 // An image file written a row at a time, in the order that `bottomUp` names:
 // a BMP's rows come bottom first, unless they were asked top first, when
 // they go to their places by seeking.
