@@ -51,6 +51,9 @@ static void EndByCrash(int signal) {
 }
 
 void PrepareProcess() {
+    // A reader that has gone (a closed pipe) is a write that fails: the
+    // command deletes its temporaries and says so, as on Windows.
+    signal(SIGPIPE, SIG_IGN);
     struct sigaction crash = {};
     crash.sa_handler = EndByCrash;
     sigemptyset(&crash.sa_mask);

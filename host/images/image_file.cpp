@@ -10,6 +10,7 @@
 #include "host/files/system_calls.h"
 #include "host/files/whole_file.h"
 #include "host/host_error.h"
+#include "host/host_message.h"
 #include "host/images/image_codecs.h"
 #include "host/lower_case.h"
 
@@ -61,6 +62,8 @@ ImageRowWriter::~ImageRowWriter() = default;
 ImageRowReader OpenImageRows(std::FILE* file, ImageFormat format, const std::string& name,
                              const ImageReadOptions& options) {
     const ImageSource source{file, name, options};
+    // Notices a former reading held, which failed, are dropped.
+    TakeImageNotices();
     OpenedRows opened;
     switch (format) {
         case ImageFormat::Png: opened = OpenPngRows(source); break;
@@ -85,6 +88,7 @@ void ReadImageRow(ImageRowReader& reader, uint8_t* pixels, uint8_t* alpha) {
 void FinishImageRows(ImageRowReader& reader, ImageExtras& extras) {
     reader.format->Finish(extras);
     if (std::ferror(reader.file)) ImageFail(reader.name, "cannot read");
+    for (const std::string& notice : TakeImageNotices()) PrintHostMessage(notice);
 }
 
 Image ReadWholeImage(ImageRowReader& reader, const ImageReadOptions& options) {
