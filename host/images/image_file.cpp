@@ -137,7 +137,6 @@ ImageRowWriter CreateImageRows(std::FILE* file, ImageFormat format, const ImageL
     writer.width = layout.width;
     writer.height = layout.height;
     writer.bottomUp = format == ImageFormat::Bmp && !topFirst;
-    errno = 0;
     Writing(name, layout.width, layout.height, [&] {
         switch (format) {
             case ImageFormat::Png: writer.format = CreatePngRows(file, layout); break;
@@ -150,14 +149,19 @@ ImageRowWriter CreateImageRows(std::FILE* file, ImageFormat format, const ImageL
 }
 
 void WriteImageRow(ImageRowWriter& writer, int32_t row, const uint8_t* pixels, const uint8_t* alpha) {
+    errno = 0;
     Writing(writer.name, writer.width, writer.height, [&] { writer.format->WriteRow(row, pixels, alpha); });
+    if (!writer.writeError && std::ferror(writer.file)) writer.writeError = errno;
 }
 
 void FinishImageRows(ImageRowWriter& writer) {
+    errno = 0;
     Writing(writer.name, writer.width, writer.height, [&] { writer.format->Finish(); });
-    if (std::fflush(writer.file) != 0 || std::ferror(writer.file))
+    const bool flushed = std::fflush(writer.file) == 0 && !std::ferror(writer.file);
+    const int error = writer.writeError ? writer.writeError : errno;
+    if (!flushed)
         throw HostError(writer.name + ": cannot write" +
-                        (errno ? " (" + std::string(std::strerror(errno)) + ")" : std::string()));
+                        (error ? " (" + std::string(std::strerror(error)) + ")" : std::string()));
 }
 
 std::FILE* OpenImageFile(const fs::path& path) {

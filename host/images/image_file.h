@@ -166,6 +166,9 @@ struct ImageRowWriter {
     int32_t width = 0;
     int32_t height = 0;
     bool bottomUp = false;
+    // The error of the first write that failed, which the message names:
+    // the plug-in's calls between rows may set errno too.
+    int writeError = 0;
 
     ImageRowWriter();
     ImageRowWriter(ImageRowWriter&&) noexcept;
