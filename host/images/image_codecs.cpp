@@ -1,7 +1,6 @@
 #include "host/images/image_codecs.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 #include <string>
 #include <utility>
@@ -106,33 +105,6 @@ void AllocateImage(Image& image, int64_t width, int64_t height, bool withAlpha,
     }
     image.width = int32_t(width);
     image.height = int32_t(height);
-}
-
-WholeImageWriter::WholeImageWriter(const ImageLayout& layout, std::function<void(const Image&)> encoder)
-    : encode(std::move(encoder)) {
-    const size_t count = size_t(layout.width) * size_t(layout.height);
-    try {
-        image.pixels.resize(count * 3);
-        if (layout.alpha) image.alpha.resize(count);
-    } catch (const std::bad_alloc&) {
-        throw ImageTooLarge(layout.width, layout.height);
-    }
-    image.width = layout.width;
-    image.height = layout.height;
-    image.extras = layout.extras;
-}
-
-void WholeImageWriter::WriteRow(int32_t row, const uint8_t* pixels, const uint8_t* alpha) {
-    const size_t width = size_t(image.width);
-    std::memcpy(&image.pixels[size_t(row) * width * 3], pixels, width * 3);
-    if (alpha) std::memcpy(&image.alpha[size_t(row) * width], alpha, width);
-}
-
-void WholeImageReader::ReadRow(uint8_t* pixels, uint8_t* alpha) {
-    const size_t width = size_t(image.width);
-    std::memcpy(pixels, &image.pixels[size_t(next) * width * 3], width * 3);
-    if (alpha) std::memcpy(alpha, &image.alpha[size_t(next) * width], width);
-    ++next;
 }
 
 namespace {

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -101,24 +100,6 @@ struct FormatRowWriter {
 // before anything is allocated.
 void AllocateImage(Image& image, int64_t width, int64_t height, bool withAlpha,
                    const ImageSource& source, int64_t largestSide = INT32_MAX);
-
-// Rows served from a picture decoded whole (an interlaced PNG; the Windows
-// codec's PNG and JPEG).
-struct WholeImageReader : FormatRowReader {
-    Image image;
-    int32_t next = 0;
-    explicit WholeImageReader(Image decoded) : image(std::move(decoded)) {}
-    void ReadRow(uint8_t* pixels, uint8_t* alpha) override;
-};
-
-// Rows gathered into a whole picture that `encode` writes at the end.
-struct WholeImageWriter : FormatRowWriter {
-    Image image;
-    std::function<void(const Image&)> encode;
-    WholeImageWriter(const ImageLayout& layout, std::function<void(const Image&)> encoder);
-    void WriteRow(int32_t row, const uint8_t* pixels, const uint8_t* alpha) override;
-    void Finish() override { encode(image); }
-};
 
 // Rows done so far, when progress is wanted.
 inline void ReportRows(const ImageProgress& progress, int64_t done, int64_t total) {
