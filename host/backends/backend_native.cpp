@@ -39,15 +39,17 @@ static void EndBySignal(int signal) {
 
 // A plug-in that crashes while the rows stream into the output's temporary:
 // the temporaries go, then the signal's former action (the default, or a
-// sanitizer's report) takes it.
+// sanitizer's report) takes it: a fault returns to its instruction, which
+// faults again in the same place, and a signal raised or sent (abort) is
+// raised again, to arrive once the handler returns.
 static const int kCrashSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 static struct sigaction FormerCrashActions[std::size(kCrashSignals)];
 
-static void EndByCrash(int signal) {
+static void EndByCrash(int signal, siginfo_t* info, void*) {
     DeleteTemporaries();
     for (size_t i = 0; i < std::size(kCrashSignals); ++i)
         if (kCrashSignals[i] == signal) sigaction(signal, &FormerCrashActions[i], nullptr);
-    raise(signal);
+    if (info->si_code <= 0) raise(signal);
 }
 
 void PrepareProcess() {
@@ -55,7 +57,8 @@ void PrepareProcess() {
     // command deletes its temporaries and says so, as on Windows.
     signal(SIGPIPE, SIG_IGN);
     struct sigaction crash = {};
-    crash.sa_handler = EndByCrash;
+    crash.sa_sigaction = EndByCrash;
+    crash.sa_flags = SA_SIGINFO;
     sigemptyset(&crash.sa_mask);
     for (size_t i = 0; i < std::size(kCrashSignals); ++i)
         sigaction(kCrashSignals[i], &crash, &FormerCrashActions[i]);

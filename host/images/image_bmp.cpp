@@ -161,7 +161,8 @@ struct BmpWriter : FormatRowWriter {
         } else {
             std::copy_n(in, width * 3, line.data());
         }
-        if (!bottomFirst && !Seek(file, dataStart + (height - 1 - row) * int64_t(stride))) return;
+        if (!bottomFirst && !Seek(file, dataStart + (height - 1 - row) * int64_t(stride)))
+            throw HostError("cannot write (the file cannot seek to its row)");
         std::fwrite(line.data(), 1, stride, file);
     }
 };
