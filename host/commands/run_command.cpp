@@ -110,8 +110,9 @@ int RunFile(const RunContext& context, const RunPair& file) {
                                           standardInput ? "standard input" : NameOf(PathOf(input)), readOptions);
     const ImageFormat outputFormat = output == "-" ? *context.format : ImageFormatOf(PathOf(output));
     const int quality = arguments.jpegQuality.value_or(kDefaultJpegQuality);
+    const PngCompression compression = arguments.pngCompression.value_or(PngCompression::Fast);
     if (StreamsRows(arguments, output, outputFormat, reader.layout))
-        return StreamFile(context, reader, input, output, {quality, nullptr}, bar);
+        return StreamFile(context, reader, input, output, {quality, nullptr, compression}, bar);
 
     Image image = ReadWholeImage(reader, readOptions);
     const FilterOutcome outcome = CallFilterProc(plugin, image, context.pluginFolder,
@@ -121,7 +122,7 @@ int RunFile(const RunContext& context, const RunPair& file) {
         return 3;
     }
     FlushTrace(context.trace, arguments.traceFile);
-    WriteOutput(image, output, context.format, {quality, FileProgress(bar, "write")});
+    WriteOutput(image, output, context.format, {quality, FileProgress(bar, "write"), compression});
     return 0;
 }
 
@@ -136,11 +137,16 @@ int RunCommand(const RunArguments& arguments) {
     }
     const auto files = RunFiles(arguments, backend::ExpandWildcards(arguments.inputs), format);
     CheckTraceFile(arguments.traceFile, files);
-    // --quality belongs to JPEG outputs.
-    bool jpegOutput = false;
-    for (const auto& [input, output] : files)
-        jpegOutput |= (output == "-" ? *format : ImageFormatOf(PathOf(output))) == ImageFormat::Jpeg;
+    // --quality belongs to JPEG outputs, --png-compression to PNG ones.
+    bool jpegOutput = false, pngOutput = false;
+    for (const auto& [input, output] : files) {
+        const ImageFormat written = output == "-" ? *format : ImageFormatOf(PathOf(output));
+        jpegOutput |= written == ImageFormat::Jpeg;
+        pngOutput |= written == ImageFormat::Png;
+    }
     if (arguments.jpegQuality && !jpegOutput) throw HostError("--quality: no output of this run is a JPEG file");
+    if (arguments.pngCompression && !pngOutput)
+        throw HostError("--png-compression: no output of this run is a PNG file");
     RunSettingsFolder settings;
     PrepareRunSettings(settings, arguments.settingsDir, arguments.assignments, plugin.path);
     if (arguments.outDir) CreateFolders(*arguments.outDir, "cannot create the folder");

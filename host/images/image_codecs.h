@@ -125,7 +125,8 @@ std::unique_ptr<FormatRowWriter> CreateBmpRows(std::FILE* file, const ImageLayou
 // Through libpng and libjpeg natively, the Windows Imaging Component on
 // Windows.
 OpenedRows OpenPngRows(const ImageSource& source);
-std::unique_ptr<FormatRowWriter> CreatePngRows(std::FILE* file, const ImageLayout& layout);
+std::unique_ptr<FormatRowWriter> CreatePngRows(std::FILE* file, const ImageLayout& layout,
+                                               PngCompression compression);
 
 OpenedRows OpenJpegRows(const ImageSource& source);
 // `quality` 1 to 100.

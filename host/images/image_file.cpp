@@ -139,7 +139,7 @@ ImageRowWriter CreateImageRows(std::FILE* file, ImageFormat format, const ImageL
     writer.bottomUp = format == ImageFormat::Bmp && !topFirst;
     Writing(name, layout.width, layout.height, [&] {
         switch (format) {
-            case ImageFormat::Png: writer.format = CreatePngRows(file, layout); break;
+            case ImageFormat::Png: writer.format = CreatePngRows(file, layout, options.pngCompression); break;
             case ImageFormat::Jpeg: writer.format = CreateJpegRows(file, layout, options.jpegQuality); break;
             case ImageFormat::Bmp: writer.format = CreateBmpRows(file, layout, writer.bottomUp); break;
             case ImageFormat::Ppm: writer.format = CreatePpmRows(file, layout); break;

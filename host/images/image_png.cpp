@@ -1,17 +1,23 @@
 // PNG through libpng: rows decoded straight into the host's rows (blue first,
 // grey and palettes expanded), ICC profile, physical resolution and text
-// chunks kept for a PNG output. libpng reports errors by longjmp, so each
+// chunks kept for a PNG output. libpng writes an output up to its image
+// data; that is deflated on a few cores as the rows come, unless the
+// smallest file is asked for. libpng reports errors by longjmp, so each
 // protected step keeps only plain values in its frame.
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/host_error.h"
 #include "host/images/image_codecs.h"
+#include "host/images/png_deflate.h"
 
 namespace {
 
@@ -355,6 +361,12 @@ void SetChunks(png_structp png, png_infop info, const ImageExtras& extras, std::
 bool WritePngInfo(png_structp png, png_infop info) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_write_info(png, info);
+    return true;
+}
+
+// libpng's own rows, blue first, for the smallest file.
+bool StartLibpngRows(png_structp png) {
+    if (setjmp(png_jmpbuf(png))) return false;
     png_set_bgr(png);
     return true;
 }
@@ -410,15 +422,61 @@ bool SetPngHeader(png_structp png, png_infop info, std::FILE* file, const ImageL
     return true;
 }
 
+void WriteBigEndian(std::FILE* file, uint32_t value) {
+    const uint8_t bytes[] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+    std::fwrite(bytes, 1, sizeof bytes, file);
+}
+
+void WriteChunk(std::FILE* file, const char* type, const uint8_t* data, size_t length) {
+    WriteBigEndian(file, uint32_t(length));
+    std::fwrite(type, 1, 4, file);
+    uLong crc = crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(type), 4);
+    // IEND has no data, and no pointer to any: zlib would take a null one
+    // for a request of the starting value.
+    if (length) {
+        std::fwrite(data, 1, length, file);
+        crc = crc32_z(crc, data, length);
+    }
+    WriteBigEndian(file, uint32_t(crc));
+}
+
+// The image data deflated on a few cores as the rows come, a stretch to an
+// IDAT chunk, and IEND after it: nothing else follows the image data in an
+// output, libpng having written every carried chunk before it.
+struct FastPngWriter : FormatRowWriter {
+    std::FILE* file;
+    PngRowDeflater deflater;
+
+    FastPngWriter(std::FILE* out, const ImageLayout& layout)
+        : file(out),
+          deflater(StartPngDeflation(
+              uint32_t(layout.width), uint32_t(layout.height), layout.alpha,
+              std::max(1u, std::min(kPngDeflateThreads, std::thread::hardware_concurrency())),
+              [out](const uint8_t* bytes, size_t length) { WriteChunk(out, "IDAT", bytes, length); },
+              [](int64_t) {})) {}
+
+    void WriteRow(int32_t, const uint8_t* pixels, const uint8_t* alpha) override {
+        DeflatePngRow(deflater, pixels, alpha);
+    }
+
+    void Finish() override {
+        FinishPngDeflation(deflater);
+        WriteChunk(file, "IEND", nullptr, 0);
+    }
+};
+
 }  // namespace
 
-std::unique_ptr<FormatRowWriter> CreatePngRows(std::FILE* file, const ImageLayout& layout) {
+std::unique_ptr<FormatRowWriter> CreatePngRows(std::FILE* file, const ImageLayout& layout,
+                                               PngCompression compression) {
     auto png = std::make_unique<PngWriter>();
     StartWriting(png->writing, png->failure);
     png->width = size_t(layout.width);
-    if (layout.alpha) png->bgraRow.resize(png->width * 4);
     if (!SetPngHeader(png->writing.png, png->writing.info, file, &layout, &png->texts) ||
         !WritePngInfo(png->writing.png, png->writing.info))
         png->Fail();
+    if (compression == PngCompression::Fast) return std::make_unique<FastPngWriter>(file, layout);
+    if (layout.alpha) png->bgraRow.resize(png->width * 4);
+    if (!StartLibpngRows(png->writing.png)) png->Fail();
     return png;
 }

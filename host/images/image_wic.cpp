@@ -231,6 +231,9 @@ struct Encoding {
     // A JPEG's, 1 to 100. Wine's codec takes the option and keeps its own
     // 75, as it ignores every option of the JPEG encoder.
     int quality;
+    // A PNG's row filter, asked for when not WICPngFilterUnspecified: the
+    // one choice of speed the codec offers, as it sets no deflate level.
+    WICPngFilterOption pngFilter;
 };
 
 // The image encoded into memory by the container's codec a row at a time;
@@ -297,6 +300,14 @@ std::unique_ptr<FormatRowWriter> StartEncoding(const ImageLayout& layout, const 
         value.vt = VT_R4;
         value.fltVal = float(encoding.quality) / 100;
         w.Check(w.options.object->Write(1, &quality, &value));
+    }
+    if (encoding.pngFilter != WICPngFilterUnspecified) {
+        PROPBAG2 filter{};
+        filter.pstrName = const_cast<LPOLESTR>(L"FilterOption");
+        VARIANT value{};
+        value.vt = VT_UI1;
+        value.bVal = BYTE(encoding.pngFilter);
+        w.Check(w.options.object->Write(1, &filter, &value));
     }
     w.Check(w.frame.object->Initialize(w.options.object));
     w.Check(w.frame.object->SetSize(UINT(layout.width), UINT(layout.height)));
@@ -375,20 +386,24 @@ OpenedRows OpenJpegRows(const ImageSource& source) {
     return opened;
 }
 
-std::unique_ptr<FormatRowWriter> CreatePngRows(std::FILE* file, const ImageLayout& layout) {
+std::unique_ptr<FormatRowWriter> CreatePngRows(std::FILE* file, const ImageLayout& layout,
+                                               PngCompression compression) {
     std::vector<std::string> chunks = layout.extras.from == ImageFormat::Png ? layout.extras.pngChunks
                                                                               : std::vector<std::string>{};
-    return StartEncoding(layout, {GUID_ContainerFormatPng, "PNG", true, std::nullopt, 0},
-                         [file, chunks = std::move(chunks)](std::span<const uint8_t> png) {
-                             WriteWithBlocks(file, png, chunks.empty() ? png.size() : PngChunksAt(png), chunks);
-                         });
+    // Paeth alone, as the native build filters fast outputs; small ones keep
+    // the codec's own choice.
+    const Encoding encoding{GUID_ContainerFormatPng, "PNG", true, std::nullopt, 0,
+                            compression == PngCompression::Fast ? WICPngFilterPaeth : WICPngFilterUnspecified};
+    return StartEncoding(layout, encoding, [file, chunks = std::move(chunks)](std::span<const uint8_t> png) {
+        WriteWithBlocks(file, png, chunks.empty() ? png.size() : PngChunksAt(png), chunks);
+    });
 }
 
 std::unique_ptr<FormatRowWriter> CreateJpegRows(std::FILE* file, const ImageLayout& layout, int quality) {
     CheckJpegSides(layout);
     const ImageExtras& extras = layout.extras;
     const bool carried = extras.from == ImageFormat::Jpeg;
-    Encoding encoding{GUID_ContainerFormatJpeg, "JPEG", false, std::nullopt, quality};
+    Encoding encoding{GUID_ContainerFormatJpeg, "JPEG", false, std::nullopt, quality, WICPngFilterUnspecified};
     if (carried && extras.resolution) {
         // The codec states dots per inch; a density per centimetre becomes
         // the nearest one per inch.
