@@ -140,11 +140,12 @@ ImageRowReader OpenImageRows(std::FILE* file, ImageFormat format, const std::str
 void ReadImageRow(ImageRowReader& reader, uint8_t* pixels, uint8_t* alpha);
 
 // Reads what follows the last row (a PNG's chunks after its pixels, into
-// `extras`) and any read error of the stream; the reader must have read
-// every row.
+// `extras`) and any read error of the stream, then prints the notices held
+// since the file was opened; the reader must have read every row.
 void FinishImageRows(ImageRowReader& reader, ImageExtras& extras);
 
-// The rest of the reader's rows into a whole picture, and what follows them.
+// Every row of a reader that has read none into a whole picture, and what
+// follows them.
 Image ReadWholeImage(ImageRowReader& reader, const ImageReadOptions& options = {});
 
 // The image file opened to read; throws HostError "PATH: reason" for a
