@@ -62,6 +62,17 @@ function(ormel_version_resource name file_name file_type english japanese)
   target_sources(${name} PRIVATE ${object})
 endfunction()
 
+# The menu titles, English and Japanese, as the plug-in's own .rc has them
+# (string 1 of each language, English first).
+function(ormel_plugin_titles rc english_var japanese_var)
+  file(STRINGS ${rc} titles REGEX "^[ \t]+1 \"" ENCODING UTF-8)
+  list(TRANSFORM titles REPLACE "^[ \t]+1 \"(.*)\"$" "\\1")
+  list(GET titles 0 english)
+  list(GET titles 1 japanese)
+  set(${english_var} ${english} PARENT_SCOPE)
+  set(${japanese_var} ${japanese} PARENT_SCOPE)
+endfunction()
+
 # ormel_add_plugin(ORMEL_NN KERNEL <kernel library> SOURCES <files> [OPTIONS])
 #   Builds ORMEL_NN.dll (Windows) or ORMEL_NN.so (native) from the frame, the
 #   plug-in's own sources, its kernel library, NAME.def and NAME.rc beside them,
@@ -90,11 +101,7 @@ function(ormel_add_plugin name)
     target_link_libraries(${name} PRIVATE ${ARG_KERNEL} ormel_frame_padded ormel_freestanding
                           kernel32 user32 gdi32 comdlg32 gcc)
     set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".dll" OUTPUT_NAME ${name})
-    # The menu titles, English first, as the plug-in's own .rc has them.
-    file(STRINGS ${rc} titles REGEX "^[ \t]+1 \"" ENCODING UTF-8)
-    list(TRANSFORM titles REPLACE "^[ \t]+1 \"(.*)\"$" "\\1")
-    list(GET titles 0 english)
-    list(GET titles 1 japanese)
+    ormel_plugin_titles(${rc} english japanese)
     ormel_version_resource(${name} ${name}.dll 2 "ORMEL plug-in: ${english}"
                            "ORMEL プラグイン: ${japanese}")
   else()
