@@ -231,6 +231,63 @@ TEST_P(GeglMatchesHost, OnPicturesOfOddSizes) {
     }
 }
 
+// GIMP 2.10's batch interface: Script-Fu loads a photo, applies the
+// operation through plug-in-ormel-gegl with the module installed in the
+// user's GEGL plug-in folder, and saves it; the pixels are ormel-host's.
+class GimpBatch : public HostTest {};
+
+TEST_F(GimpBatch, AppliesTheOperationsAsTheHostRunsThePlugIns) {
+    if (std::string(ORMEL_GIMP).empty() || std::string(ORMEL_GIMP_PLUGIN).empty())
+        GTEST_SKIP() << "GIMP or its development files are not installed: scripts/ormel setup installs them";
+    const fs::path photo = fs::path(ORMEL_PHOTOS) / "coffee.png";
+    if (!fs::exists(photo)) GTEST_SKIP() << "no " << photo << ": scripts/ormel setup";
+    const fs::path home = root / "home";
+    fs::create_directories(home / ".local/share/gegl-0.4/plug-ins");
+    fs::create_directories(home / ".config/GIMP/2.10/plug-ins");
+    fs::copy_file(ORMEL_GEGL_MODULE_DIR "/ormel-gegl.so", home / ".local/share/gegl-0.4/plug-ins/ormel-gegl.so");
+    fs::copy_file(ORMEL_GIMP_PLUGIN, home / ".config/GIMP/2.10/plug-ins/ormel-gimp-gegl");
+
+    const struct {
+        const char* plugin;
+        const char* chain;
+        std::vector<std::string> settings;
+    } cases[] = {
+        {"ORMEL_04", "ormel:posterize levels=6", {"levels=6"}},
+        {"ORMEL_10", "ormel:line-pattern spacing-a=5 draw150=true method=color paint-color=#2040F0",
+         {"spacingA=5", "draw150=on", "method=color", "paintColor=#2040F0"}},
+        {"ORMEL_09", "ormel:dim reach=5 effect-green=false", {"reach=5", "effectGreen=off"}},
+    };
+    std::string script = "(define (apply-one in out chain)"
+                         " (let* ((image (car (gimp-file-load RUN-NONINTERACTIVE in in)))"
+                         "        (drawable (car (gimp-image-get-active-drawable image))))"
+                         "   (plug-in-ormel-gegl RUN-NONINTERACTIVE image drawable chain)"
+                         "   (file-png-save-defaults RUN-NONINTERACTIVE image drawable out out)"
+                         "   (gimp-image-delete image)))";
+    for (const auto& c : cases)
+        script += " (apply-one \"" + photo.string() + "\" \"" + (work / (std::string(c.plugin) + "_gimp.png")).string() +
+                  "\" \"" + c.chain + "\")";
+    script += " (gimp-quit 0)";
+    hostCommand = {ORMEL_GIMP};
+    const HostResult gimp = Host({"-i", "-d", "-f", "-b", script});
+    ASSERT_EQ(gimp.status, 0) << gimp.err;
+
+    hostCommand = {ORMEL_HOST};
+    for (const auto& c : cases) {
+        std::vector<std::string> words = {"run", c.plugin, photo.string(), (work / "host.png").string(),
+                                          "--settings-dir", (root / "settings").string()};
+        for (const std::string& setting : c.settings) words.insert(words.end(), {"--set", setting});
+        const HostResult host = Host(words);
+        ASSERT_EQ(host.status, 0) << host.err;
+        const Picture expected = LoadPicture(work / "host.png");
+        const Picture got = LoadPicture(work / (std::string(c.plugin) + "_gimp.png"));
+        ASSERT_EQ(got.width, expected.width) << c.chain << "\n" << gimp.err;
+        ASSERT_EQ(got.height, expected.height) << c.chain;
+        int differing = 0;
+        for (int i = 0; i < expected.width * expected.height; ++i) differing += RgbOf(got, i) != RgbOf(expected, i);
+        EXPECT_EQ(differing, 0) << c.chain;
+    }
+}
+
 // Where the build found no GEGL, no operation is compared, and this says why.
 TEST(GeglModule, Built) {
     if (std::string(ORMEL_GEGL).empty())
