@@ -266,16 +266,16 @@ struct PictureBenchmark {
 const PictureBenchmark kFilters[] = {
     {"ORMEL_01 Color Characterize", PrepareCharacterize, CharacterizeStep, ORMEL_01_PATH},
     {"ORMEL_02 Hi-Light", PrepareHiLight, HiLightStep, ORMEL_02_PATH},
-    {"ORMEL_04 Posterize", PreparePosterize, PosterizeStep, ORMEL_04_PATH},
     {"ORMEL_03 Burn", PrepareBurn, BurnStep, ORMEL_03_PATH},
+    {"ORMEL_04 Posterize", PreparePosterize, PosterizeStep, ORMEL_04_PATH},
     {"ORMEL_05 Value->Color", PrepareTwoColor<kMeasureValue, ValueColorLayout>, TwoColorStep, ORMEL_05_PATH},
     {"ORMEL_06 Saturation->Color", PrepareTwoColor<kMeasureSpread, SaturationColorLayout>, TwoColorStep,
      ORMEL_06_PATH},
     {"ORMEL_07 Hue->Color", PrepareHueColor<kHueTranslate>, HueColorStep, ORMEL_07_PATH},
     {"ORMEL_07 Hue->Color unite", PrepareHueColor<kHueUnite>, HueColorStep, ORMEL_07_PATH, WriteHueColorUnite},
-    {"ORMEL_10 Line Pattern", PrepareLinePattern, LinePatternStep, ORMEL_10_PATH},
     {"ORMEL_08 Softly", nullptr, nullptr, ORMEL_08_PATH},
     {"ORMEL_09 Dim", nullptr, nullptr, ORMEL_09_PATH},
+    {"ORMEL_10 Line Pattern", PrepareLinePattern, LinePatternStep, ORMEL_10_PATH},
 };
 
 benchmark::internal::Benchmark* Timed(benchmark::internal::Benchmark* benchmark) {

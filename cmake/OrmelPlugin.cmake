@@ -18,12 +18,27 @@ function(ormel_plugin_code target)
 endfunction()
 
 # Compiles NAME.rc (UTF-8) into NAME.res; both builds carry these bytes.
+# A plug-in's script includes its control IDs (its *_ids.h) by their path
+# from the top of the tree. Controls are written by their statements
+# (PUSHBUTTON, LTEXT, SCROLLBAR, ...), which windres writes with the system's
+# class atoms (0x80 button, 0x82 static, 0x84 scroll bar). A colour swatch, a
+# static in a black frame, has no statement and stays a CONTROL with the atom
+# 0x82: windres writes a class named in CONTROL ("STATIC") as a string, which
+# would change the template's bytes. The scripts read no system header, so
+# styles are numbers: left out where they are the statement's own, given
+# where they differ (a radio button without the tab stop that
+# AUTORADIOBUTTON adds, a sunken readout); OK and Cancel are the system's 1
+# and 2.
 function(ormel_compile_resources name rc_file out_var)
   set(res ${CMAKE_CURRENT_BINARY_DIR}/${name}.res)
   add_custom_command(
     OUTPUT ${res}
-    COMMAND ${ORMEL_WINDRES} -c 65001 -J rc -O res -i ${rc_file} -o ${res}
+    COMMAND ${ORMEL_WINDRES} -I ${PROJECT_SOURCE_DIR}
+            --preprocessor-arg=-MD --preprocessor-arg=-MF --preprocessor-arg=${res}.d
+            --preprocessor-arg=-MT --preprocessor-arg=${res}
+            -c 65001 -J rc -O res -i ${rc_file} -o ${res}
     DEPENDS ${rc_file}
+    DEPFILE ${res}.d
     COMMENT "Compiling resources of ${name}")
   set(${out_var} ${res} PARENT_SCOPE)
 endfunction()
@@ -62,30 +77,27 @@ function(ormel_version_resource name file_name file_type english japanese)
   target_sources(${name} PRIVATE ${object})
 endfunction()
 
-# The menu titles, English and Japanese, as the plug-in's own .rc has them
-# (string 1 of each language, English first).
-function(ormel_plugin_titles rc english_var japanese_var)
-  file(STRINGS ${rc} titles REGEX "^[ \t]+1 \"" ENCODING UTF-8)
-  list(TRANSFORM titles REPLACE "^[ \t]+1 \"(.*)\"$" "\\1")
-  list(GET titles 0 english)
-  list(GET titles 1 japanese)
-  set(${english_var} ${english} PARENT_SCOPE)
-  set(${japanese_var} ${japanese} PARENT_SCOPE)
-endfunction()
-
-# ormel_add_plugin(ORMEL_NN KERNEL <kernel library> SOURCES <files> [OPTIONS])
+# ormel_add_plugin(ORMEL_NN KERNEL <kernel library> SOURCES <files>
+#                  [OPTIONS] [SETTINGS <header> <layout>])
 #   Builds ORMEL_NN.dll (Windows) or ORMEL_NN.so (native) from the frame, the
 #   plug-in's own sources, its kernel library, NAME.def and NAME.rc beside them,
-#   and adds NAME to the global property ORMEL_PLUGINS.
+#   and enters it in the roster: the global property ORMEL_PLUGINS lists the
+#   names, and the target's ORMEL_* properties hold what the roster says of it.
+#   OPTIONS: it has an option dialog. SETTINGS: the header beside the sources
+#   that defines its settings record, and the RecordLayout constant there.
 function(ormel_add_plugin name)
-  cmake_parse_arguments(ARG "OPTIONS" "KERNEL" "SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "OPTIONS" "KERNEL" "SOURCES;SETTINGS" ${ARGN})
   set(rc ${CMAKE_CURRENT_SOURCE_DIR}/${name}.rc)
   ormel_compile_resources(${name} ${rc} res)
   set(frame_objects $<TARGET_OBJECTS:ormel_frame_core>)
   if(ARG_OPTIONS)
     list(APPEND frame_objects $<TARGET_OBJECTS:ormel_frame_options>)
   endif()
-
+  # The menu titles, English first, as the plug-in's own .rc has them.
+  file(STRINGS ${rc} titles REGEX "^[ \t]+1 \"" ENCODING UTF-8)
+  list(TRANSFORM titles REPLACE "^[ \t]+1 \"(.*)\"$" "\\1")
+  list(GET titles 0 english)
+  list(GET titles 1 japanese)
   if(WIN32)
     set(res_object ${CMAKE_CURRENT_BINARY_DIR}/${name}.res.o)
     add_custom_command(
@@ -101,7 +113,6 @@ function(ormel_add_plugin name)
     target_link_libraries(${name} PRIVATE ${ARG_KERNEL} ormel_frame_padded ormel_freestanding
                           kernel32 user32 gdi32 comdlg32 gcc)
     set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".dll" OUTPUT_NAME ${name})
-    ormel_plugin_titles(${rc} english japanese)
     ormel_version_resource(${name} ${name}.dll 2 "ORMEL plug-in: ${english}"
                            "ORMEL プラグイン: ${japanese}")
   else()
@@ -117,7 +128,100 @@ function(ormel_add_plugin name)
   endif()
   ormel_plugin_code(${name})
   add_dependencies(ormel_plugins ${name})
+  target_link_libraries(ormel_kernels INTERFACE ${ARG_KERNEL})
+  # The roster's entry: the plug-in's folder below filters/, whose first part
+  # is its group.
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/filters ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "/.*" "" group ${folder})
+  set(settings_header "")
+  set(settings_layout "")
+  if(DEFINED ARG_SETTINGS)
+    list(LENGTH ARG_SETTINGS count)
+    if(NOT count EQUAL 2)
+      message(FATAL_ERROR "${name}: SETTINGS takes the settings header and the layout's name")
+    endif()
+    list(GET ARG_SETTINGS 0 settings_header)
+    list(GET ARG_SETTINGS 1 settings_layout)
+    file(RELATIVE_PATH settings_header ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${settings_header})
+  endif()
+  set_target_properties(${name} PROPERTIES
+    ORMEL_GROUP ${group} ORMEL_FOLDER ${folder}
+    ORMEL_TITLE "${english}" ORMEL_JAPANESE_TITLE "${japanese}"
+    ORMEL_HAS_OPTIONS ${ARG_OPTIONS} ORMEL_RESOURCES ${res}
+    ORMEL_SETTINGS_HEADER "${settings_header}" ORMEL_SETTINGS_LAYOUT "${settings_layout}")
   set_property(GLOBAL APPEND PROPERTY ORMEL_PLUGINS ${name})
 endfunction()
 
+# ormel_use_roster(TARGET)
+#   Gives a test or benchmark the roster: ormel_roster.h, and for each plug-in
+#   ORMEL_NN_PATH (its module) and ORMEL_NN_RES (its compiled .res); builds
+#   the plug-ins first.
+function(ormel_use_roster target)
+  get_property(plugins GLOBAL PROPERTY ORMEL_PLUGINS)
+  target_link_libraries(${target} PRIVATE ormel_roster)
+  foreach(plugin IN LISTS plugins)
+    get_target_property(res ${plugin} ORMEL_RESOURCES)
+    target_compile_definitions(${target} PRIVATE ${plugin}_PATH="$<TARGET_FILE:${plugin}>" ${plugin}_RES="${res}")
+  endforeach()
+  add_dependencies(${target} ormel_plugins)
+endfunction()
+
+# ormel_write_roster()
+#   Once every plug-in is added: writes ormel_roster.h into the build tree
+#   (roster/ there, on the include path of the target ormel_roster), listing
+#   them in the order of their names, and checks there that each layout's file
+#   is the one its plug-in's name gives. From then on ORMEL_PLUGINS is in that
+#   order too.
+function(ormel_write_roster)
+  get_property(plugins GLOBAL PROPERTY ORMEL_PLUGINS)
+  list(SORT plugins)
+  set_property(GLOBAL PROPERTY ORMEL_PLUGINS ${plugins})
+  set(headers "")
+  set(layouts "")
+  set(entries "")
+  set(checks "")
+  foreach(plugin IN LISTS plugins)
+    foreach(field GROUP FOLDER TITLE JAPANESE_TITLE HAS_OPTIONS RESOURCES SETTINGS_HEADER SETTINGS_LAYOUT)
+      get_target_property(${field} ${plugin} ORMEL_${field})
+    endforeach()
+    if(HAS_OPTIONS)
+      set(options true)
+    else()
+      set(options false)
+    endif()
+    if(SETTINGS_LAYOUT)
+      list(APPEND headers ${SETTINGS_HEADER})
+      set(layout "&${SETTINGS_LAYOUT}")
+      string(APPEND layouts "    ${layout},\n")
+      string(APPEND checks "static_assert(IsSettingsFileOf(${SETTINGS_LAYOUT}.settingsFileName, \"${plugin}\"),\n"
+                           "              \"${SETTINGS_LAYOUT} names another file than ${plugin} keeps\");\n")
+    else()
+      set(layout nullptr)
+    endif()
+    string(APPEND entries
+      "    {\"${plugin}\", \"${GROUP}\", \"${FOLDER}\", \"${TITLE}\", \"${JAPANESE_TITLE}\", ${options}, ${layout},\n"
+      "     \"$<TARGET_FILE:${plugin}>\", \"${RESOURCES}\"},\n")
+  endforeach()
+  list(REMOVE_DUPLICATES headers)
+  list(TRANSFORM headers REPLACE "(.+)" "#include \"\\1\"\n")
+  list(JOIN headers "" includes)
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/roster/ormel_roster.h CONTENT
+"// Every plug-in that this build makes, in the order of their names. Written
+// by ormel_write_roster (cmake/OrmelPlugin.cmake) from each ormel_add_plugin.
+#pragma once
+
+#include \"roster/roster.h\"
+${includes}
+inline constexpr RosterPlugin kRoster[] = {
+${entries}};
+
+// The layouts of those that keep settings, in the same order.
+inline constexpr const RecordLayout* kRosterLayouts[] = {
+${layouts}};
+
+${checks}")
+endfunction()
+
 add_custom_target(ormel_plugins)
+# Every plug-in's kernel library, for the tests and benchmarks of the kernels.
+add_library(ormel_kernels INTERFACE)

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/backends/dialog_script.h"
+#include "host/scripts/dialog_script.h"
 #include "host/backends/plugin_module.h"
 #include "platform/win32.h"
 
@@ -77,10 +77,12 @@ void EscapeDownFromCall(HMODULE plugin, int call);
 // Whether an option dialog can be shown to a person, without a script.
 extern const bool kDialogsForPeople;
 
-// FilterOption's result, with no parent window. With a player, the script
-// plays once the dialog is open; without one, the user works the dialog.
+// FilterOption's result, with no parent window, handed `pluginFolder` (the
+// settings folder as a plug-in's char* calls take it, PluginFolderName). With
+// a player, the script plays once the dialog is open; without one, the user
+// works the dialog.
 int32_t ShowOptions(const PluginModule& plugin, FilterOptionProc filterOption,
-                    const std::string& settingsDir, ScriptPlayer* player);
+                    const std::string& pluginFolder, ScriptPlayer* player);
 
 // What ended the plug-in's last option dialog: the button, key or close box
 // that the dialog answered by ending, or that it could not be shown.

@@ -11,7 +11,7 @@
 #include "host/cli/host_main.h"
 #include "host/backends/backend_native.h"
 #include "host/host_error.h"
-#include "host/images/whole_file.h"
+#include "host/files/whole_file.h"
 #include "platform/standin/res_file.h"
 #include "platform/standin/standin.h"
 #include "platform/standin/string_table.h"

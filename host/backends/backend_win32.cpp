@@ -14,7 +14,7 @@
 #include "host/cli/host_main.h"
 #include "host/file_names.h"
 #include "host/host_error.h"
-#include "host/images/whole_file.h"
+#include "host/files/whole_file.h"
 
 namespace fs = std::filesystem;
 

@@ -47,7 +47,7 @@ bool ClosedByBox = false;
 }  // namespace
 
 int32_t ShowOptions(const PluginModule&, FilterOptionProc filterOption,
-                    const std::string& settingsDir, ScriptPlayer* player) {
+                    const std::string& pluginFolder, ScriptPlayer* player) {
     ClosedByBox = false;
     standin::SetDialogDriver([player](HWND dialog) {
         StandinDialog controls(dialog);
@@ -60,7 +60,7 @@ int32_t ShowOptions(const PluginModule&, FilterOptionProc filterOption,
         if (answer.addCustom) standin::PickerAddCustomColor(choose, answer.color);
         return answer.color;
     });
-    const int32_t result = filterOption(nullptr, settingsDir.c_str());
+    const int32_t result = filterOption(nullptr, pluginFolder.c_str());
     standin::SetDialogDriver(nullptr);
     standin::SetColorPickerDriver(nullptr);
     return result;

@@ -270,7 +270,7 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
 }  // namespace
 
 int32_t ShowOptions(const PluginModule& plugin, FilterOptionProc filterOption,
-                    const std::string& settingsDir, ScriptPlayer* player) {
+                    const std::string& pluginFolder, ScriptPlayer* player) {
     RequireDisplay();
     DialogResult = 0;
     EndedIn = {};
@@ -278,13 +278,13 @@ int32_t ShowOptions(const PluginModule& plugin, FilterOptionProc filterOption,
                 reinterpret_cast<void*>(RecordingDialogBoxParamA));
     PatchImport(plugin.module.get(), "USER32.dll", "EndDialog",
                 reinterpret_cast<void*>(RecordingEndDialog));
-    if (!player) return filterOption(nullptr, settingsDir.c_str());
+    if (!player) return filterOption(nullptr, pluginFolder.c_str());
     Player = player;
     Fills.clear();
     PatchImport(plugin.module.get(), "USER32.dll", "FillRect",
                 reinterpret_cast<void*>(RecordingFillRect));
     const UINT_PTR timer = SetTimer(nullptr, 0, kTickMilliseconds, Tick);
-    const int32_t result = filterOption(nullptr, settingsDir.c_str());
+    const int32_t result = filterOption(nullptr, pluginFolder.c_str());
     KillTimer(nullptr, timer);
     Player = nullptr;
     return result;

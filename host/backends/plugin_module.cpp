@@ -72,10 +72,6 @@ fs::path LocatePlugin(const std::string& plugin) {
     throw HostError("unknown plug-in: " + plugin);
 }
 
-std::string SettingsFileNameOf(const fs::path& module) {
-    return LowerCase(NameOf(module.stem())) + ".dat";
-}
-
 template <typename Function>
 static Function Export(HMODULE module, const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));

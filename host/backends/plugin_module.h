@@ -39,10 +39,6 @@ std::filesystem::path LocatePlugin(const std::string& plugin);
 // Whether the file name ends in the build's plug-in extension, in any case.
 bool HasPluginSuffix(const std::filesystem::path& path);
 
-// The settings file that the plug-in of that module keeps: its file name in
-// lower case, without extension, plus ".dat".
-std::string SettingsFileNameOf(const std::filesystem::path& module);
-
 // Throws HostError when the file does not load or lacks FilterGetTitle or
 // FilterProc.
 PluginModule LoadPlugin(const std::filesystem::path& path);

@@ -17,6 +17,7 @@
 #include "host/cli/host_main.h"
 #include "host/commands/commands.h"
 #include "host/host_error.h"
+#include "host/host_message.h"
 
 namespace {
 
@@ -245,9 +246,9 @@ int HostMain(const std::vector<std::string>& words) {
     try {
         return Dispatch(words);
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "ormel-host: %s (ormel-host --help shows the usage)\n", error.what());
+        PrintHostMessage(std::string(error.what()) + " (ormel-host --help shows the usage)");
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "ormel-host: %s\n", FailureText(error).c_str());
+        PrintHostMessage(FailureText(error));
     }
     return 2;
 }

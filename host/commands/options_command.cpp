@@ -8,12 +8,13 @@
 
 #include "host/backends/backend.h"
 #include "host/commands/commands.h"
-#include "host/backends/dialog_script.h"
+#include "host/scripts/dialog_script.h"
 #include "host/file_names.h"
 #include "host/host_error.h"
+#include "host/host_message.h"
 #include "host/backends/plugin_module.h"
-#include "host/images/system_calls.h"
-#include "host/records/record_layouts.h"
+#include "host/files/system_calls.h"
+#include "host/records/kept_record.h"
 #include "host/records/record_text.h"
 #include "host/commands/settings_folder.h"
 
@@ -41,13 +42,12 @@ static void ReportEnding(backend::DialogEnding ending, int32_t result, const fs:
     std::fflush(stdout);
     const std::optional<backend::FileIdentity> after = backend::IdentityOf(file);
     if (ending != backend::DialogEnding::Ok)
-        std::fprintf(stderr, "ormel-host: %s: settings not changed\n",
-                     ending == backend::DialogEnding::CloseBox ? "close box" : "Cancel");
+        PrintHostMessage(std::string(ending == backend::DialogEnding::CloseBox ? "close box" : "Cancel") +
+                         ": settings not changed");
     else if (after && after != before)
-        std::fprintf(stderr, "ormel-host: OK: settings saved to %s\n", NameOf(file).c_str());
+        PrintHostMessage("OK: settings saved to " + NameOf(file));
     else
-        std::fprintf(stderr, "ormel-host: OK: settings not saved: %s\n",
-                     SaveFailure(file, layout ? layout->size : 0).c_str());
+        PrintHostMessage("OK: settings not saved: " + SaveFailure(file, layout ? layout->size : 0));
 }
 
 int OptionsCommand(const OptionsArguments& arguments) {
@@ -58,14 +58,14 @@ int OptionsCommand(const OptionsArguments& arguments) {
                        *arguments.scriptFile);
     const PluginModule plugin = LoadPlugin(LocatePlugin(arguments.plugin));
     const FilterOptionProc filterOption = FindFilterOption(plugin);
-    const std::string settingsDir = SettingsFolder(arguments.settingsDir);
-    CreateSettingsFolder(settingsDir);
-    const fs::path file = PathOf(settingsDir + SettingsFileNameOf(plugin.path));
-    const RecordLayout* layout = RecordLayoutFor(SettingsFileNameOf(plugin.path));
+    const std::string folder = SettingsFolder(arguments.settingsDir);
+    CreateSettingsFolder(folder);
+    const KeptRecord kept = RecordKeptBy(plugin.path);
+    const fs::path file = PathOf(folder + kept.settingsFileName);
     const std::optional<backend::FileIdentity> before = backend::IdentityOf(file);
 
     const int32_t result =
-        backend::ShowOptions(plugin, filterOption, PluginFolderName(PathOf(settingsDir)),
+        backend::ShowOptions(plugin, filterOption, PluginFolderName(PathOf(folder)),
                              player ? &*player : nullptr);
     const backend::DialogEnding ending = backend::LastDialogEnding();
     if (ending == backend::DialogEnding::NotShown)
@@ -73,7 +73,7 @@ int OptionsCommand(const OptionsArguments& arguments) {
     // A script that failed on an action pressed Cancel itself: its failure is
     // the whole report.
     if (player && player->Failure()) throw HostError(*player->Failure());
-    ReportEnding(ending, result, file, before, layout);
+    ReportEnding(ending, result, file, before, kept.layout);
     // Actions left after the script's own ending come after that ending,
     // which may have saved.
     if (player) {

@@ -19,6 +19,7 @@
 #include "host/commands/run_batch.h"
 #include "host/file_names.h"
 #include "host/host_error.h"
+#include "host/host_message.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ int RunCaught(const RunContext& context, const RunPair& file) {
     try {
         return RunFile(context, file);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "ormel-host: %s\n", FailureText(error).c_str());
+        PrintHostMessage(FailureText(error));
         return 2;
     }
 }
@@ -40,8 +41,8 @@ int RunCaught(const RunContext& context, const RunPair& file) {
 // With --keep-going: 0, or 2 with the failures counted in one line.
 int KeptGoingStatus(const RunContext& context, size_t failures, size_t total) {
     if (failures == 0) return 0;
-    std::fprintf(stderr, "ormel-host: %s: %s of %s inputs failed\n", context.arguments.outDir->c_str(),
-                 std::to_string(failures).c_str(), std::to_string(total).c_str());
+    PrintHostMessage(*context.arguments.outDir + ": " + std::to_string(failures) + " of " + std::to_string(total) +
+                     " inputs failed");
     return 2;
 }
 
@@ -164,8 +165,8 @@ void Ended(Batch& batch, BatchWorker& worker) {
     const backend::WorkerEnd end = backend::WaitForWorker(*worker.process);
     worker.process.reset();
     if (!worker.file) return;
-    PassOn(batch, "ormel-host: " + batch.files[*worker.file].first +
-                      ": the worker process ended before it was done (" + end.how + ")");
+    PassOn(batch, HostMessage(batch.files[*worker.file].first + ": the worker process ended before it was done (" +
+                              end.how + ")"));
     Finish(batch, worker, end.status != 0 ? end.status : 2);
     if (batch.next == batch.files.size() || batch.stopped) return;
     worker.process = backend::StartWorker(batch.workerArguments);

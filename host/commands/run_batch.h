@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "host/backends/plugin_module.h"
 #include "host/commands/commands.h"
+#include "host/commands/run_files.h"
 #include "host/images/image_file.h"
 
 // What every file of a run shares.
@@ -24,9 +24,6 @@ struct RunContext {
     // Null when no trace was asked for.
     std::FILE* trace;
 };
-
-// An input and the file its output goes to.
-using RunPair = std::pair<std::string, std::string>;
 
 // Reads the input, runs the filter over it and writes the output: 0, or 3
 // with a line on standard error when the filter did not run. Throws

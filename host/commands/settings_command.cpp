@@ -8,16 +8,17 @@
 #include "host/file_names.h"
 #include "host/backends/plugin_module.h"
 #include "host/host_error.h"
-#include "host/records/record_layouts.h"
+#include "host/records/kept_record.h"
 #include "host/records/record_text.h"
 #include "host/commands/settings_folder.h"
 
 namespace fs = std::filesystem;
 
 // A plug-in that reports no options keeps no settings file: its listing is
-// that one line.
-static bool HasNoSettings(const fs::path& module, const SettingsArguments& arguments) {
-    if (RecordLayoutFor(SettingsFileNameOf(module)) || AskTitle(LoadPlugin(module)).hasOptions)
+// that one line, printed here, and a change is refused. False for a plug-in
+// that keeps settings, with nothing said.
+static bool SaidToHaveNoSettings(const fs::path& module, const SettingsArguments& arguments) {
+    if (RecordKeptBy(module).layout || AskTitle(LoadPlugin(module)).hasOptions)
         return false;
     const std::string none = NameOf(module.stem()) + " has no settings";
     if (!arguments.assignments.empty()) throw HostError(arguments.assignments[0] + ": " + none);
@@ -27,8 +28,8 @@ static bool HasNoSettings(const fs::path& module, const SettingsArguments& argum
 
 int SettingsCommand(const SettingsArguments& arguments) {
     const fs::path module = LocatePlugin(arguments.plugin);
-    if (HasNoSettings(module, arguments)) return 0;
-    const RecordLayout& layout = SettingsLayoutOf(module);
+    if (SaidToHaveNoSettings(module, arguments)) return 0;
+    const RecordLayout& layout = KnownLayoutOf(module);
     const std::string folder = SettingsFolder(arguments.settingsDir);
     const fs::path file = PathOf(folder + layout.settingsFileName);
     const bool listing = arguments.assignments.empty();

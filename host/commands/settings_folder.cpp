@@ -1,15 +1,14 @@
 #include "host/commands/settings_folder.h"
 
-#include <cstdio>
 #include <system_error>
 
 #include "host/backends/backend.h"
 #include "host/file_names.h"
 #include "host/host_error.h"
-#include "host/backends/plugin_module.h"
-#include "host/images/system_calls.h"
-#include "host/images/whole_file.h"
-#include "host/records/record_layouts.h"
+#include "host/host_message.h"
+#include "host/files/system_calls.h"
+#include "host/files/whole_file.h"
+#include "host/records/kept_record.h"
 #include "host/records/record_text.h"
 
 namespace fs = std::filesystem;
@@ -43,18 +42,57 @@ static std::optional<std::string> UnreadableReason(const std::string& folder, co
 
 void NoteUnreadableFolder(const std::string& folder, const RecordLayout* layout) {
     if (const std::optional<std::string> reason = UnreadableReason(folder, layout))
-        std::fprintf(stderr, "ormel-host: %s: cannot read the settings (%s); the defaults are used\n",
-                     folder.c_str(), reason->c_str());
+        PrintHostMessage(folder + ": cannot read the settings (" + *reason + "); the defaults are used");
 }
 
 void CreateSettingsFolder(const std::string& folder) {
     if (!folder.empty()) CreateFolders(folder, "cannot create the settings folder");
 }
 
-const RecordLayout& SettingsLayoutOf(const fs::path& module) {
-    const RecordLayout* layout = RecordLayoutFor(SettingsFileNameOf(module));
-    if (!layout)
-        throw HostError(NameOf(module.stem()) + ": no settings that ormel-host knows (no " +
-                        SettingsFileNameOf(module) + ")");
-    return *layout;
+// The folder whose settings the plug-in reads, or nothing when no default
+// folder can be named. When the plug-in will run on its defaults for want
+// of it, one line says so: always for a folder the user named, for the
+// default folder only when the plug-in keeps settings (`layout`, when the
+// host knows it).
+static std::optional<std::string> FolderToRead(const std::optional<std::string>& dir,
+                                               const RecordLayout* layout) {
+    const bool keepsSettings = layout != nullptr;
+    std::string folder;
+    try {
+        folder = SettingsFolder(dir);
+    } catch (const HostError& error) {
+        if (keepsSettings) PrintHostMessage(std::string(error.what()) + "; the defaults are used");
+        return std::nullopt;
+    }
+    if (dir || keepsSettings) NoteUnreadableFolder(folder, layout);
+    return folder;
+}
+
+RunSettingsFolder::~RunSettingsFolder() {
+    if (temporary.empty()) return;
+    std::error_code error;
+    fs::remove_all(temporary, error);
+    ForgetTemporary(record);
+    ForgetTemporary(temporary);
+}
+
+void PrepareRunSettings(RunSettingsFolder& settings, const std::optional<std::string>& dir,
+                        const std::vector<std::string>& assignments, const fs::path& module) {
+    // Changes need a layout that the host knows; a run without them only
+    // asks whether the plug-in keeps settings.
+    const RecordLayout* layout = assignments.empty() ? RecordKeptBy(module).layout : &KnownLayoutOf(module);
+    const std::optional<std::string> folder = FolderToRead(dir, layout);
+    if (folder && assignments.empty()) {
+        settings.folder = *folder;
+        return;
+    }
+    settings.temporary = CreateTemporaryFolder();
+    RememberTemporary(settings.temporary, true);
+    settings.folder = NameOf(settings.temporary / "");
+    if (assignments.empty()) return;
+    LoadedRecord record = LoadRecord(*layout, PathOf(folder.value_or(settings.folder) + layout->settingsFileName));
+    for (const std::string& assignment : assignments) AssignField(*layout, record.bytes, assignment);
+    settings.record = settings.temporary / layout->settingsFileName;
+    RememberTemporary(settings.record, false);
+    SaveRecord(record.bytes, settings.record);
 }

@@ -1,10 +1,10 @@
-// The settings folder that the host hands to a plug-in, and the record
-// layout of a plug-in's settings file in it.
+// The settings folder that the host hands to a plug-in.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "frame/record_fields.h"
 
@@ -23,6 +23,26 @@ void NoteUnreadableFolder(const std::string& folder, const RecordLayout* layout)
 // throws HostError "FOLDER: cannot create the settings folder (REASON)".
 void CreateSettingsFolder(const std::string& folder);
 
-// The layout of the settings file that the plug-in at `module` keeps;
-// throws HostError when the host does not know one.
-const RecordLayout& SettingsLayoutOf(const std::filesystem::path& module);
+// The folder that `run` hands to the plug-in, named in UTF-8 as workers are
+// handed it. One of the run's own, where it needs one, is empty for the
+// defaults or holds the record with the run's changes (--set), and is
+// removed with everything in it when the run is over.
+struct RunSettingsFolder {
+    std::string folder;
+    // The run's own folder and the record in it; empty when the run has none.
+    std::filesystem::path temporary;
+    std::filesystem::path record;
+
+    RunSettingsFolder() = default;
+    RunSettingsFolder(const RunSettingsFolder&) = delete;
+    RunSettingsFolder& operator=(const RunSettingsFolder&) = delete;
+    ~RunSettingsFolder();
+};
+
+// The folder for a run of the plug-in at `module` with the settings in `dir`
+// (as SettingsFolder takes it) changed by `assignments` (FIELD=VALUE). When
+// the plug-in will run on its defaults for want of a folder, one line on
+// standard error says so. Throws HostError for a change that the record's
+// layout refuses, or for a plug-in whose layout ormel-host does not know.
+void PrepareRunSettings(RunSettingsFolder& settings, const std::optional<std::string>& dir,
+                        const std::vector<std::string>& assignments, const std::filesystem::path& module);

@@ -9,6 +9,10 @@
 
 #include "host/images/image_file.h"
 
+struct HostError;
+// "image too large for memory: W × H".
+HostError ImageTooLarge(int64_t width, int64_t height);
+
 // The file being read and what the reading may take.
 struct ImageSource {
     std::FILE* file;

@@ -65,10 +65,6 @@ struct ImageReadOptions {
     ImageProgress progress;
 };
 
-struct HostError;
-// "image too large for memory: W × H".
-HostError ImageTooLarge(int64_t width, int64_t height);
-
 // The format named by the file's extension (case-insensitive); throws
 // HostError for any other extension.
 ImageFormat ImageFormatOf(const std::filesystem::path& path);

@@ -10,7 +10,7 @@
 #include "frame/settings_file.h"
 #include "host/file_names.h"
 #include "host/host_error.h"
-#include "host/images/system_calls.h"
+#include "host/files/system_calls.h"
 #include "host/lower_case.h"
 #include "host/nearest_name.h"
 

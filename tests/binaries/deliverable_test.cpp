@@ -14,33 +14,14 @@
 #include <utility>
 #include <vector>
 
+#include "roster/ormel_roster.h"
 #include "tests/binaries/pe_file.h"
 #include "tests/binaries/version_info.h"
 
+// Every deliverable of the roster: the win32 build makes each of them.
+static void PrintTo(const RosterPlugin& deliverable, std::ostream* out) { *out << deliverable.name; }
+
 namespace {
-
-struct Deliverable {
-    const char* name;
-    bool exportsFilterOption;
-    const char* englishTitle;
-    const char* japaneseTitle;  // UTF-8
-};
-
-void PrintTo(const Deliverable& deliverable, std::ostream* out) { *out << deliverable.name; }
-
-// Every deliverable that the win32 build makes.
-constexpr Deliverable kDeliverables[] = {
-    {"ORMEL_01", false, "Color Characterize", "色特徴抽出"},
-    {"ORMEL_02", true, "Hi-Light Velto", "ハイライト Velto"},
-    {"ORMEL_03", true, "Burn", "焼き付け"},
-    {"ORMEL_04", true, "Posterize", "ポスタライズ"},
-    {"ORMEL_05", true, "Value->Color", "明度→色"},
-    {"ORMEL_06", true, "Saturation->Color", "彩度→色"},
-    {"ORMEL_07", true, "Hue->Color", "色相→色"},
-    {"ORMEL_10", true, "Line Pattern", "線模様"},
-    {"ORMEL_08", true, "Softly", "ふんわり"},
-    {"ORMEL_09", true, "Dim", "にじみ"},
-};
 
 constexpr uint32_t kOrdinalBase = 1;
 constexpr uint32_t kSlotCount = 10;
@@ -109,7 +90,7 @@ std::span<const uint8_t> FunctionBytes(const pe::PeFile& dll, uint32_t start) {
     return bytes.first(length);
 }
 
-class DeliverableDll : public testing::TestWithParam<Deliverable> {
+class DeliverableDll : public testing::TestWithParam<RosterPlugin> {
 protected:
     void SetUp() override {
         const std::string path = std::string(ORMEL_WIN32_BIN) + "/" + GetParam().name + ".dll";
@@ -136,7 +117,7 @@ TEST_P(DeliverableDll, ExportsTheFilterFunctionsByPlainNameAtFixedOrdinals) {
 
     std::vector<std::pair<std::string, uint32_t>> expected = {
         {"FilterGetTitle", 1}, {"FilterProc", 2}, {"_DllMainCRTStartup", 10}};
-    if (GetParam().exportsFilterOption) expected.push_back({"FilterOption", 3});
+    if (GetParam().hasOptions) expected.push_back({"FilterOption", 3});
     std::vector<std::pair<std::string, uint32_t>> named;
     for (const pe::NamedExport& name : exports.names) named.push_back({name.name, name.ordinal});
     std::sort(expected.begin(), expected.end());
@@ -232,15 +213,15 @@ TEST_P(DeliverableDll, KeepsItsTitleAndDialogBesideTheVersion) {
     for (const pe::Resource& resource : dll_.resources)
         found.insert(resource.type + " " + resource.name + " " + std::to_string(resource.language));
     std::multiset<std::string> expected = {"#6 #1 1033", "#6 #1 1041", "#16 #1 1033"};
-    if (GetParam().exportsFilterOption) {
+    if (GetParam().hasOptions) {
         expected.insert("#5 SAMPLEDLG 1033");
         expected.insert("#5 SAMPLEDLG 1041");
     }
     EXPECT_EQ(found, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Win32Build, DeliverableDll, testing::ValuesIn(kDeliverables),
-                         [](const testing::TestParamInfo<Deliverable>& info) {
+INSTANTIATE_TEST_SUITE_P(Win32Build, DeliverableDll, testing::ValuesIn(kRoster),
+                         [](const testing::TestParamInfo<RosterPlugin>& info) {
                              return std::string(info.param.name);
                          });
 

@@ -1,15 +1,17 @@
 // The Hue->Color dialog: swatch and readouts of targetColor, the picker with
-// its custom colours, the hueMode radio pair and the level scroll bar.
+// its custom colours, the hueMode radio pair and the level scroll bar, whose
+// steps and the endings are those of every dialog (option_dialogs_test.cpp).
 #include <gtest/gtest.h>
 
+#include "filters/color_target/hue_color/hue_color_ids.h"
 #include "tests/dialogs/plugin_dialog.h"
 
 namespace {
 
-constexpr int kTranslate = 1005, kUnite = 1006;
-constexpr int kLevelBar = 1009, kLevelReadout = 1010;
-constexpr int kRed = 1013, kGreen = 1014, kBlue = 1007;
-constexpr int kSelect = 1015, kSwatch = 1021;
+constexpr int kTranslate = HUE_COLOR_TRANSLATE, kUnite = HUE_COLOR_UNITE;
+constexpr int kLevelBar = HUE_COLOR_LEVEL_BAR, kLevelReadout = HUE_COLOR_LEVEL_READOUT;
+constexpr int kRed = HUE_COLOR_RED, kGreen = HUE_COLOR_GREEN, kBlue = HUE_COLOR_BLUE;
+constexpr int kSelect = HUE_COLOR_SELECT, kSwatch = HUE_COLOR_SWATCH;
 constexpr size_t kHueModeOffset = 72;
 
 constexpr COLORREF kDefaultTarget = 0x000080FF;
@@ -159,21 +161,6 @@ TEST_F(HueColorDialog, AHueModeOutsideThePairChecksNeitherAndIsKept) {
         standin::PressEnter(dialog);
     });
     EXPECT_EQ(ReadFile(File()), HueColorRecord(255, kDefaultTarget, 7));
-}
-
-TEST_F(HueColorDialog, LevelStepsByTenAPageAndStopsAtTheEnds) {
-    for (const ScrollCase& c : kByteLevelSteps) {
-        SCOPED_TRACE(testing::Message() << c.start << " code " << c.code);
-        WriteFile(File(), HueColorRecord(c.start, kDefaultTarget, 0));
-        OpenOptions(plugin, [&](HWND dialog) {
-            EXPECT_EQ(standin::ScrollPosition(dialog, kLevelBar), c.start);
-            standin::Scroll(dialog, kLevelBar, c.code, c.thumb);
-            EXPECT_EQ(standin::ControlText(dialog, kLevelReadout), Decimal(uint32_t(c.expected)));
-            EXPECT_EQ(standin::ScrollPosition(dialog, kLevelBar), c.expected);
-            standin::PressEnter(dialog);
-        });
-        EXPECT_EQ(ReadFile(File()), HueColorRecord(c.expected, kDefaultTarget, 0));
-    }
 }
 
 // Every paint fills inside the frame only, with a brush and a DC of its own

@@ -1,17 +1,21 @@
 // The Line Pattern dialog: three scroll values, the paint colour with its
 // swatch, readouts and picker, the method radio group that "Select" also
-// sets, and four check boxes read on OK only.
+// sets, and four check boxes read on OK only. The scroll values' steps and
+// the endings are those of every dialog (option_dialogs_test.cpp).
 #include <gtest/gtest.h>
 
+#include "filters/line_pattern/line_pattern_ids.h"
 #include "tests/dialogs/plugin_dialog.h"
 
 namespace {
 
-constexpr int kBarA = 1009, kReadoutA = 1015, kBarB = 1014, kReadoutB = 1016;
-constexpr int kScaleBar = 1024, kScaleReadout = 1025;
-constexpr int kBlack = 1017, kColor = 1020;
-constexpr int kDraw30 = 1010, kDraw150 = 1013;
-constexpr int kRed = 1005, kGreen = 1006, kBlue = 1007, kSelect = 1008, kSwatch = 1021;
+constexpr int kBarA = LINE_PATTERN_SPACING_A_BAR, kReadoutA = LINE_PATTERN_SPACING_A_READOUT;
+constexpr int kBarB = LINE_PATTERN_SPACING_B_BAR, kReadoutB = LINE_PATTERN_SPACING_B_READOUT;
+constexpr int kScaleBar = LINE_PATTERN_SCALE_BAR, kScaleReadout = LINE_PATTERN_SCALE_READOUT;
+constexpr int kBlack = LINE_PATTERN_BLACK, kColor = LINE_PATTERN_COLOR;
+constexpr int kDraw30 = LINE_PATTERN_DRAW_30, kDraw150 = LINE_PATTERN_DRAW_150;
+constexpr int kRed = LINE_PATTERN_RED, kGreen = LINE_PATTERN_GREEN, kBlue = LINE_PATTERN_BLUE;
+constexpr int kSelect = LINE_PATTERN_SELECT, kSwatch = LINE_PATTERN_SWATCH;
 
 constexpr COLORREF kDefaultPaint = 0x0096FFB4;
 
@@ -90,7 +94,7 @@ TEST_F(LinePatternDialog, OpensFromTheDefaultsInEitherLanguage) {
             EXPECT_EQ(standin::ScrollPosition(dialog, kBarA), 8);
             EXPECT_EQ(standin::ScrollPosition(dialog, kBarB), 28);
             EXPECT_EQ(standin::ScrollPosition(dialog, kScaleBar), 1);
-            EXPECT_EQ(Checked(dialog, kDraw30, kDraw150), (std::vector<int>{1010, 1011}));
+            EXPECT_EQ(Checked(dialog, kDraw30, kDraw150), (std::vector<int>{LINE_PATTERN_DRAW_30, LINE_PATTERN_DRAW_60}));
             EXPECT_EQ(Checked(dialog, kBlack, kColor), std::vector<int>{kBlack});
             EXPECT_EQ(standin::SwatchColor(dialog, kSwatch), kDefaultPaint);
             EXPECT_EQ(standin::ControlText(dialog, kRed), u"180");
@@ -101,35 +105,6 @@ TEST_F(LinePatternDialog, OpensFromTheDefaultsInEitherLanguage) {
         });
         EXPECT_TRUE(customGrey);
         EXPECT_FALSE(fs::exists(File()));
-    }
-}
-
-TEST_F(LinePatternDialog, PageAndLineStepsStopAtEachRange) {
-    const struct {
-        int bar, readout;
-        int32_t start;
-        int code;
-        int32_t expected;
-    } cases[] = {
-        {kBarA, kReadoutA, 7, SB_PAGELEFT, 0},       {kBarA, kReadoutA, 45, SB_PAGERIGHT, 50},
-        {kBarA, kReadoutA, 0, SB_LINELEFT, 0},       {kBarA, kReadoutA, 25, SB_PAGELEFT, 15},
-        {kBarB, kReadoutB, 50, SB_LINERIGHT, 50},    {kBarB, kReadoutB, 30, SB_PAGERIGHT, 40},
-        {kScaleBar, kScaleReadout, 2, SB_PAGELEFT, 1}, {kScaleBar, kScaleReadout, 7, SB_PAGERIGHT, 8},
-        {kScaleBar, kScaleReadout, 8, SB_LINERIGHT, 8}, {kScaleBar, kScaleReadout, 1, SB_LINELEFT, 1},
-        {kScaleBar, kScaleReadout, 5, SB_PAGELEFT, 3},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "bar " << c.bar << " from " << c.start << " code " << c.code);
-        LineRecord given;
-        int32_t& field = c.bar == kBarA ? given.spacingA : c.bar == kBarB ? given.spacingB : given.scale;
-        field = c.start;
-        const std::optional<Bytes> saved = SavedAfter(given, [&](HWND dialog) {
-            EXPECT_TRUE(standin::Scroll(dialog, c.bar, c.code, 0));
-            EXPECT_EQ(standin::ControlText(dialog, c.readout), Decimal(uint32_t(c.expected)));
-            EXPECT_EQ(standin::ScrollPosition(dialog, c.bar), c.expected);
-        });
-        field = c.expected;
-        EXPECT_EQ(saved, given.Image());
     }
 }
 
@@ -151,7 +126,7 @@ TEST_F(LinePatternDialog, SelectPicksTheColourAndSelectsColor) {
         LineRecord given;
         given.method = 1;  // "White"
         const std::optional<Bytes> saved = SavedAfter(given, [&](HWND dialog) {
-            EXPECT_EQ(Checked(dialog, kBlack, kColor), std::vector<int>{1018});
+            EXPECT_EQ(Checked(dialog, kBlack, kColor), std::vector<int>{LINE_PATTERN_WHITE});
             EXPECT_TRUE(standin::Click(dialog, kSelect));
             EXPECT_EQ(Checked(dialog, kBlack, kColor), std::vector<int>{kColor});
             EXPECT_EQ(standin::SwatchColor(dialog, kSwatch), c.kept);
@@ -174,19 +149,16 @@ TEST_F(LinePatternDialog, CancelLeavesTheFileAndCheckBoxesWaitForOk) {
     given.method = 2;
     given.padding = {0xAB, 0xCD};
     given.custom = 0x00010203;
-    const std::function<bool(HWND)> endings[] = {
-        [](HWND dialog) { return standin::Click(dialog, IDCANCEL); },
-        [](HWND dialog) { return standin::PressEscape(dialog); },
-        [](HWND dialog) { return standin::CloseBox(dialog); },
-    };
-    for (const auto& end : endings) {
+    for (const DialogEnding& ending : kDialogEndings) {
+        if (ending.saves) continue;
+        SCOPED_TRACE(ending.what);
         WriteFile(File(), given.Image());
         OpenOptions(plugin, [&](HWND dialog) {
             EXPECT_TRUE(standin::Click(dialog, kBlack));
             EXPECT_EQ(Checked(dialog, kBlack, kColor), std::vector<int>{kBlack});
             EXPECT_TRUE(standin::Click(dialog, kDraw30));
             EXPECT_TRUE(standin::Scroll(dialog, kScaleBar, SB_LINERIGHT, 0));
-            EXPECT_TRUE(end(dialog));
+            EXPECT_TRUE(ending.act(dialog));
         });
         EXPECT_EQ(ReadFile(File()), given.Image());
     }

@@ -2,6 +2,8 @@
 // file byte for byte around it.
 #include <gtest/gtest.h>
 
+#include "filters/color_target/hue_color/hue_color_ids.h"
+#include "filters/tone/posterize/posterize_ids.h"
 #include "tests/dialogs/plugin_dialog.h"
 
 namespace {
@@ -44,8 +46,8 @@ TEST_F(OptionFlow, PosterizeCancelAfterAChangeKeepsTheFileAndTheRunUsesIt) {
     const Bytes file = PosterizeRecord(5, 0x11223344);
     WriteFile(dir / "ormel_04.dat", file);
     OpenOptions(plugin, [](HWND dialog) {
-        standin::Scroll(dialog, 1001, SB_PAGERIGHT, 0);
-        EXPECT_EQ(standin::ControlText(dialog, 1004), u"9");
+        standin::Scroll(dialog, POSTERIZE_LEVELS_BAR, SB_PAGERIGHT, 0);
+        EXPECT_EQ(standin::ControlText(dialog, POSTERIZE_LEVELS_READOUT), u"9");
         PressCancel(dialog);
     });
     EXPECT_EQ(ReadFile(dir / "ormel_04.dat"), file);
@@ -62,11 +64,11 @@ TEST_F(OptionFlow, HueColorCancelAfterChangingEverythingKeepsTheFileAndTheRunUse
         return 0x00FF0000;
     });
     OpenOptions(plugin, [](HWND dialog) {
-        for (int i = 0; i < 13; ++i) standin::Scroll(dialog, 1009, SB_PAGELEFT, 0);
-        EXPECT_EQ(standin::ControlText(dialog, 1010), u"0");
-        standin::Click(dialog, 1005);
-        standin::Click(dialog, 1015);
-        EXPECT_EQ(standin::SwatchColor(dialog, 1021), 0x00FF0000u);
+        for (int i = 0; i < 13; ++i) standin::Scroll(dialog, HUE_COLOR_LEVEL_BAR, SB_PAGELEFT, 0);
+        EXPECT_EQ(standin::ControlText(dialog, HUE_COLOR_LEVEL_READOUT), u"0");
+        standin::Click(dialog, HUE_COLOR_TRANSLATE);
+        standin::Click(dialog, HUE_COLOR_SELECT);
+        EXPECT_EQ(standin::SwatchColor(dialog, HUE_COLOR_SWATCH), 0x00FF0000u);
         PressCancel(dialog);
     });
     EXPECT_EQ(ReadFile(dir / "ormel_07.dat"), file);
@@ -119,8 +121,8 @@ TEST_F(OptionFlow, DirectoryWithoutSeparatorGluesTheFileNameToIt) {
     WriteFile(dir / "pluginsormel_04.dat", PosterizeRecord(6, 0));
     WriteFile(dir / "plugins" / "ormel_04.dat", PosterizeRecord(1, 0));
     OpenOptions(plugin, (dir / "plugins").string(), [](HWND dialog) {
-        EXPECT_EQ(standin::ControlText(dialog, 1004), u"8");
-        standin::Scroll(dialog, 1001, SB_LINERIGHT, 0);
+        EXPECT_EQ(standin::ControlText(dialog, POSTERIZE_LEVELS_READOUT), u"8");
+        standin::Scroll(dialog, POSTERIZE_LEVELS_BAR, SB_LINERIGHT, 0);
         PressOk(dialog);
     });
     EXPECT_EQ(ReadFile(dir / "pluginsormel_04.dat"), PosterizeRecord(7, 0));
@@ -145,7 +147,7 @@ TEST_F(OptionFlow, ASaveThatFailsAtAnyStepKeepsTheOldFileAndLeavesNothingElse) {
     for (const auto& fault : faults) {
         SCOPED_TRACE(fault.what);
         const auto changeAndFailingOk = [&](HWND dialog) {
-            standin::Scroll(dialog, 1001, SB_LINERIGHT, 0);
+            standin::Scroll(dialog, POSTERIZE_LEVELS_BAR, SB_LINERIGHT, 0);
             standin::FailNextFileCall(fault.call, ERROR_DISK_FULL, fault.bytesWritten);
             PressOk(dialog);
         };
@@ -169,8 +171,8 @@ TEST_F(OptionFlow, ALinkedSettingsFileIsReadThroughAndReplacedNotWrittenThrough)
     WriteFile(dir / "elsewhere.dat", elsewhere);
     fs::create_symlink(dir / "elsewhere.dat", dir / "ormel_04.dat");
     OpenOptions(plugin, [](HWND dialog) {
-        EXPECT_EQ(standin::ControlText(dialog, 1004), u"8");
-        standin::Scroll(dialog, 1001, SB_LINERIGHT, 0);
+        EXPECT_EQ(standin::ControlText(dialog, POSTERIZE_LEVELS_READOUT), u"8");
+        standin::Scroll(dialog, POSTERIZE_LEVELS_BAR, SB_LINERIGHT, 0);
         PressOk(dialog);
     });
     EXPECT_FALSE(fs::is_symlink(dir / "ormel_04.dat"));
@@ -205,7 +207,7 @@ TEST_F(OptionFlow, AnOverlongDirectoryNeverGetsAFile) {
     OpenOptions(plugin, longest, PressOk);
     EXPECT_EQ(ReadFile(longest + "ormel_04.dat"), PosterizeRecord(2, 0));
     OpenOptions(plugin, tooLong, [](HWND dialog) {
-        EXPECT_EQ(standin::ControlText(dialog, 1004), u"4");  // the defaults
+        EXPECT_EQ(standin::ControlText(dialog, POSTERIZE_LEVELS_READOUT), u"4");  // the defaults
         PressOk(dialog);
     });
     EXPECT_EQ(ReadFile(tooLong + "ormel_04.dat"), PosterizeRecord(8, 0));

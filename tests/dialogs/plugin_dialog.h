@@ -21,24 +21,6 @@ inline std::u16string Decimal(uint32_t value) {
     return {digits.begin(), digits.end()};
 }
 
-// One scroll message on a bar whose value starts at `start`, and the value it
-// leads to.
-struct ScrollCase {
-    int32_t start;
-    int code;
-    int thumb;
-    int32_t expected;
-};
-
-// A level of 0..255 with pages of 10 (Hue->Color, Value->Color,
-// Saturation->Color): the pages stop at the ends.
-inline constexpr ScrollCase kByteLevelSteps[] = {
-    {10, SB_PAGELEFT, 0, 0},     {9, SB_PAGELEFT, 0, 0},      {11, SB_PAGELEFT, 0, 1},
-    {245, SB_PAGERIGHT, 0, 255}, {250, SB_PAGERIGHT, 0, 255}, {244, SB_PAGERIGHT, 0, 254},
-    {0, SB_LINELEFT, 0, 0},      {255, SB_LINERIGHT, 0, 255}, {100, SB_LINELEFT, 0, 99},
-    {100, SB_LINERIGHT, 0, 101}, {100, SB_THUMBTRACK, 200, 200}, {100, SB_ENDSCROLL, 37, 100},
-};
-
 // The five ways a user ends a dialog, and whether each saves.
 struct DialogEnding {
     const char* what;

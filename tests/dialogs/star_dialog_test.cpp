@@ -1,19 +1,20 @@
-// The Dim and Softly dialogs: three channel boxes read on OK, the range bar
-// stepping by 1 within 1..6 or 1..8, and its readout 2 x range - 1.
+// The Dim and Softly dialogs: three channel boxes read on OK, and the range
+// with its readout 2 x range - 1. The range's steps and the endings are those
+// of every dialog (option_dialogs_test.cpp).
 #include <gtest/gtest.h>
 
+#include "filters/neighbourhood/star_ids.h"
 #include "tests/dialogs/plugin_dialog.h"
 
 namespace {
 
-constexpr int kRedBox = 1010, kGreenBox = 1011, kBlueBox = 1012;
-constexpr int kBar = 1009, kReadout = 1015;
+constexpr int kRedBox = STAR_RED_BOX, kGreenBox = STAR_GREEN_BOX, kBlueBox = STAR_BLUE_BOX;
+constexpr int kBar = STAR_RANGE_BAR, kReadout = STAR_RANGE_READOUT;
 
 struct StarPlugin {
     const char* name;
     const char* path;
     const char* file;
-    int32_t maximum;
     int32_t defaultRange;
     const char16_t* blueText;
 };
@@ -21,8 +22,8 @@ struct StarPlugin {
 void PrintTo(const StarPlugin& plugin, std::ostream* out) { *out << plugin.name; }
 
 const StarPlugin kPlugins[] = {
-    {"Dim", ORMEL_09_PATH, "ormel_09.dat", 6, 1, u"Bule"},
-    {"Softly", ORMEL_08_PATH, "ormel_08.dat", 8, 3, u"Blue"},
+    {"Dim", ORMEL_09_PATH, "ormel_09.dat", 1, u"Bule"},
+    {"Softly", ORMEL_08_PATH, "ormel_08.dat", 3, u"Blue"},
 };
 
 class StarDialog : public PluginDialogTest, public testing::WithParamInterface<StarPlugin> {
@@ -62,40 +63,6 @@ TEST_P(StarDialog, OpensFromTheRecord) {
         EXPECT_TRUE(standin::IsChecked(dialog, kGreenBox));
         EXPECT_FALSE(standin::IsChecked(dialog, kBlueBox));
         ExpectRange(dialog, 2);
-        EXPECT_TRUE(standin::PressEscape(dialog));
-    });
-}
-
-// Line and page steps are both 1, held within 1..maximum at either end.
-TEST_P(StarDialog, LineAndPageStepsByOneWithinTheRange) {
-    const int32_t top = GetParam().maximum;
-    const struct {
-        int32_t start;
-        int code;
-        int32_t expected;
-    } cases[] = {
-        {top, SB_LINERIGHT, top}, {top, SB_PAGERIGHT, top}, {top - 1, SB_PAGERIGHT, top},
-        {top - 1, SB_LINERIGHT, top}, {top, SB_PAGELEFT, top - 1}, {2, SB_PAGELEFT, 1},
-        {2, SB_LINELEFT, 1}, {1, SB_LINELEFT, 1}, {1, SB_PAGELEFT, 1}, {1, SB_PAGERIGHT, 2},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.start << " code " << c.code);
-        WriteRecord(c.start, 1, 1, 1);
-        OpenOptions(plugin, [&](HWND dialog) {
-            EXPECT_TRUE(standin::Scroll(dialog, kBar, c.code, 0));
-            ExpectRange(dialog, c.expected);
-            EXPECT_TRUE(standin::PressEnter(dialog));
-        });
-        EXPECT_EQ(Saved(), Words({c.expected, 1, 1, 1}));
-    }
-}
-
-TEST_P(StarDialog, ReadoutShowsTheOddDistanceOfTheFarthestRing) {
-    OpenOptions(plugin, [&](HWND dialog) {
-        for (int32_t range = 1; range <= GetParam().maximum; ++range) {
-            EXPECT_TRUE(standin::Scroll(dialog, kBar, SB_THUMBTRACK, range));
-            ExpectRange(dialog, range);
-        }
         EXPECT_TRUE(standin::PressEscape(dialog));
     });
 }

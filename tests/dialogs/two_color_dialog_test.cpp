@@ -1,8 +1,10 @@
 // The Value->Color and Saturation->Color dialog, the same for both: a swatch,
 // readouts and picker for each of highColor and lowColor, each picker with
-// its own custom colours, and a scroll bar for each level.
+// its own custom colours, and a scroll bar for each level, whose steps and
+// the endings are those of every dialog (option_dialogs_test.cpp).
 #include <gtest/gtest.h>
 
+#include "filters/color_target/two_color/two_color_ids.h"
 #include "tests/dialogs/plugin_dialog.h"
 
 namespace {
@@ -16,10 +18,12 @@ struct LevelControls {
     int bar, readout;
     size_t offset;
 };
-constexpr ColorControls kHigh = {1010, 1005, 1006, 1007, 1008, 8};
-constexpr ColorControls kLow = {1014, 1009, 1011, 1012, 1013, 76};
-constexpr LevelControls kHighLevel = {1001, 1004, 0};
-constexpr LevelControls kLowLevel = {1002, 1015, 4};
+constexpr ColorControls kHigh = {TWO_COLOR_HIGH_SWATCH, TWO_COLOR_HIGH_RED, TWO_COLOR_HIGH_GREEN,
+                                 TWO_COLOR_HIGH_BLUE, TWO_COLOR_HIGH_SELECT, 8};
+constexpr ColorControls kLow = {TWO_COLOR_LOW_SWATCH, TWO_COLOR_LOW_RED, TWO_COLOR_LOW_GREEN,
+                                TWO_COLOR_LOW_BLUE, TWO_COLOR_LOW_SELECT, 76};
+constexpr LevelControls kHighLevel = {TWO_COLOR_HIGH_LEVEL_BAR, TWO_COLOR_HIGH_LEVEL_READOUT, 0};
+constexpr LevelControls kLowLevel = {TWO_COLOR_LOW_LEVEL_BAR, TWO_COLOR_LOW_LEVEL_READOUT, 4};
 
 struct TwoColorCase {
     const char* name;
@@ -179,28 +183,6 @@ TEST_P(TwoColorDialog, TheTwoCustomColourArraysStayApart) {
     EXPECT_EQ(offered, (std::vector<COLORREF>{0x00222222, 0x00808080, 0x00111111, 0x00808080}));
 }
 
-TEST_P(TwoColorDialog, EachLevelStepsByTenAPageAndStopsAtTheEnds) {
-    for (const LevelControls& level : {kHighLevel, kLowLevel}) {
-        const LevelControls& other = level.bar == kHighLevel.bar ? kLowLevel : kHighLevel;
-        for (const ScrollCase& c : kByteLevelSteps) {
-            SCOPED_TRACE(testing::Message() << "bar " << level.bar << " from " << c.start
-                                            << " code " << c.code);
-            Bytes file = Defaults();
-            SetWord(file, level.offset, uint32_t(c.start));
-            SetWord(file, other.offset, 77);
-            WriteFile(File(), file);
-            OpenOptions(plugin, [&](HWND dialog) {
-                EXPECT_TRUE(standin::Scroll(dialog, level.bar, c.code, c.thumb));
-                ExpectLevelShown(dialog, level, c.expected);
-                ExpectLevelShown(dialog, other, 77);
-                EXPECT_TRUE(standin::PressEnter(dialog));
-            });
-            SetWord(file, level.offset, uint32_t(c.expected));
-            EXPECT_EQ(ReadFile(File()), file);
-        }
-    }
-}
-
 // A damaged level shows as it stands and is kept until its bar moves.
 TEST_P(TwoColorDialog, OutOfRangeLevelsShowRawAndStayUntilMoved) {
     Bytes file = Defaults();
@@ -233,12 +215,9 @@ TEST_P(TwoColorDialog, CancelLeavesTheFileByteForByte) {
         standin::PickerAddCustomColor(choose, 0x00ABCDEF);
         return 0x00ABCDEF;
     });
-    const std::function<bool(HWND)> endings[] = {
-        [](HWND dialog) { return standin::Click(dialog, IDCANCEL); },
-        standin::PressEscape,
-        standin::CloseBox,
-    };
-    for (const auto& end : endings) {
+    for (const DialogEnding& ending : kDialogEndings) {
+        if (ending.saves) continue;
+        SCOPED_TRACE(ending.what);
         WriteFile(File(), file);
         OpenOptions(plugin, [&](HWND dialog) {
             standin::Scroll(dialog, kHighLevel.bar, SB_PAGERIGHT, 0);
@@ -246,7 +225,7 @@ TEST_P(TwoColorDialog, CancelLeavesTheFileByteForByte) {
             standin::Click(dialog, kHigh.select);
             standin::Click(dialog, kLow.select);
             ExpectColorShown(dialog, kLow, 0x00ABCDEF);
-            EXPECT_TRUE(end(dialog));
+            EXPECT_TRUE(ending.act(dialog));
         });
         EXPECT_EQ(ReadFile(File()), file);
         // The file's levels pull a pixel toward black alone: (100, 100, 100)

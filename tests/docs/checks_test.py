@@ -8,6 +8,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import markdown_tables  # noqa: E402
+import plugin_tables  # noqa: E402
 import readme_opening  # noqa: E402
 
 # Each case: a document, and the faults it must give as (line, words in the message).
@@ -124,6 +125,61 @@ class Opening(unittest.TestCase):
                 else:
                     self.assertEqual(len(found), 1, found)
                     self.assertIn(words, found[0])
+
+
+# A README's two tables of the plug-ins, and the sources they must match.
+PLUGIN_TABLES = (
+    "| plug-in | control | ID |\n"
+    "|---|---|---|\n"
+    "| ORMEL_04 Posterize | levels scroll bar, its readout | 1001, 1004 |\n"
+    "| ORMEL_08, ORMEL_09 | range scroll bar, its readout | 1009, 1015 |\n"
+    "\n"
+    "| plug-in | field | takes | default |\n"
+    "|---|---|---|---|\n"
+    "| ORMEL_04 Posterize | `levelIndex`, shown as `levels` | 0..8, shown as 2..10 levels | 2 (4 levels) |\n"
+    "| ORMEL_04 Posterize | `reserved` | reserved, 4 bytes | |\n"
+    "| ORMEL_08, ORMEL_09 | `on`; `colors[0]` … `[15]` | any colour | `#FF8000`; `#808080` |\n")
+PLUGIN_FIELDS = [
+    "ormel_04.dat\tlevelIndex\tnumber\t0\t8\t2\t4\t1\tplusTwo\tlevels\t",
+    "ormel_04.dat\treserved\treserved\t0\t0\t0\t4\t1\tvalue\t\t",
+    "ormel_08.dat\ton\tcolor\t0\t16777215\t33023\t4\t1\tvalue\t\t",
+    "ormel_08.dat\tcolors\tcustomColors\t0\t16777215\t8421504\t4\t16\tvalue\t\t",
+    "ormel_09.dat\ton\tcolor\t0\t16777215\t33023\t4\t1\tvalue\t\t",
+    "ormel_09.dat\tcolors\tcustomColors\t0\t16777215\t8421504\t4\t16\tvalue\t\t",
+]
+PLUGIN_IDS = {"ORMEL_04": [1001, 1004], "ORMEL_08": [1009, 1015], "ORMEL_09": [1009, 1015]}
+
+# Each case: a change to the tables, and words of the faults it must give.
+PLUGIN_CASES = {
+    "the tables as the sources have them": (("", ""), []),
+    "two IDs swapped": (("1001, 1004", "1004, 1001"), ["ORMEL_04 are listed as [1004, 1001]"]),
+    "a range": (("0..8, shown", "1..8, shown"), ["ORMEL_04 levelIndex: takes 0..8"]),
+    "a shown default": (("2 (4 levels)", "2 (5 levels)"), ["levelIndex: defaults to 2 (levels 4)"]),
+    "a field left out": (("`on`; `colors[0]` … `[15]` | any colour | `#FF8000`; ",
+                          "`colors[0]` … `[15]` | any colour | "),
+                         ["ORMEL_08 on is listed 0 times", "ORMEL_09 on is listed 0 times"]),
+    "a default for each of two groups but three": (("`#FF8000`; ", "`#FF8000`; `#000000`; "),
+                                                   ["3 defaults for 2 groups", "ORMEL_08 on is listed 0",
+                                                    "ORMEL_08 colors is listed 0", "ORMEL_09 on is listed 0",
+                                                    "ORMEL_09 colors is listed 0"]),
+    "the elements of an array": (("`[15]`", "`[14]`"), ["ORMEL_08 colors: has elements [0] to [15]",
+                                                        "ORMEL_09 colors: has elements [0] to [15]"]),
+    "reserved bytes": (("4 bytes", "2 bytes"), ["ORMEL_04 reserved: is reserved, 4 bytes"]),
+}
+
+
+class PluginTables(unittest.TestCase):
+    def test_cases(self):
+        records = plugin_tables.read_fields(PLUGIN_FIELDS)
+        for title, ((old, new), expected) in PLUGIN_CASES.items():
+            with self.subTest(title), tempfile.TemporaryDirectory() as folder:
+                path = os.path.join(folder, "README.md")
+                with open(path, "w", encoding="utf-8") as file:
+                    file.write(PLUGIN_TABLES.replace(old, new, 1) if old else PLUGIN_TABLES)
+                found = plugin_tables.faults(path, records, PLUGIN_IDS)
+                self.assertEqual(len(found), len(expected), found)
+                for words in expected:
+                    self.assertTrue(any(words in fault for fault in found), (words, found))
 
 
 if __name__ == "__main__":

@@ -10,17 +10,11 @@
 #   NAME.saved        the settings file after it, as hex (none: as before)
 # Hex files hold pairs of digits; spaces, line ends and "#" comments are ignored.
 # Usage: dialogs_match.sh NATIVE_BIN WIN32_BIN WINEPREFIX WORK_DIR DIALOGS_DIR
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 
-native_bin=$1
-win32_bin=$2
-export WINEPREFIX=$3
 work=$4
 dialogs=$(cd "$5" && pwd)
-export WINEDEBUG=-all
 unset LC_ALL LC_MESSAGES
-
-source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 
 need_wine_dialogs "$win32_bin"
 need_japanese_locale
@@ -48,7 +42,8 @@ failures=()
 #   GIVEN_HEX empty: no settings file before; SAVED_HEX "none": none after.
 check_case() {
     local name=$1 plugin=$2 script=$3 language=$4 expected=$5 given=$6 saved=$7
-    local file=${plugin,,}.dat side outputs=() problem=
+    local file side outputs=() problem=
+    file=$(settings_file_of "$plugin")
     for side in native wine; do
         rm -rf "$side.settings"
         mkdir "$side.settings"

@@ -1,9 +1,40 @@
-# What the end-to-end scripts share: how they fail, and what their runs under
-# Wine need first. Sourced by them.
+# The prologue of the end-to-end scripts, sourced first by each: how they
+# fail, this folder and the paths every one takes first (NATIVE_BIN WIN32_BIN
+# WINEPREFIX),
+# Wine's settings, what their runs under Wine need, and the roster of the
+# plug-ins as the native build lists it (NATIVE_BIN/ormel_roster.txt).
+set -euo pipefail
 
 fail() {
     echo "FAIL: $*" >&2
     exit 1
+}
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+native_bin=$1
+win32_bin=$2
+export WINEPREFIX=$3
+export WINEDEBUG=-all
+
+roster=$native_bin/ormel_roster.txt
+[[ -f $roster ]] || fail "$roster is missing: build the native preset first"
+
+# The plug-ins' names in the roster's order; with "options", only those
+# that have options.
+roster_plugins() {
+    if [[ ${1:-} == options ]]; then
+        awk -F'\t' '$4 == "options" { print $1 }' "$roster"
+    else
+        cut -f1 "$roster"
+    fi
+}
+
+# The settings file that a plug-in of the roster keeps.
+settings_file_of() {
+    local file
+    file=$(awk -F'\t' -v name="$1" '$1 == name { print $5 }' "$roster")
+    [[ -n $file && $file != - ]] || fail "$1 keeps no settings file in the roster"
+    echo "$file"
 }
 
 # The Windows host in the folder given, and an X display for Wine's windows.

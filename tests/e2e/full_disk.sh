@@ -6,15 +6,9 @@
 # 2, with no temporary left beside it. Mounting the file system needs root; without it the
 # test is skipped (status 77).
 # Usage: full_disk.sh NATIVE_BIN WIN32_BIN WINEPREFIX WORK_DIR
-set -euo pipefail
-
-native_bin=$1
-win32_bin=$2
-export WINEPREFIX=$3
-work=$4
-export WINEDEBUG=-all
-
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
+
+work=$4
 
 need_wine_dialogs "$win32_bin"
 [[ $(id -u) -eq 0 ]] || { echo "SKIP: mounting a tmpfs needs root"; exit 77; }

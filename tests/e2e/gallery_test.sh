@@ -1,21 +1,15 @@
 #!/bin/bash
 # The demo's gallery, made from the win32 build under Wine: a section for
-# each of the ten plug-ins, linked from the contents; both languages'
-# screenshots of each of the nine dialogs; under each column a command that,
+# each plug-in of the roster, linked from the contents; both languages'
+# screenshots of the dialog of each one with options; under each column a command that,
 # run again, makes that column's pictures, with the settings its label says
 # in the dialog's values; Softly's and Dim's 2x crops of the pictures above
 # them; every picture on the page shown by Chromium.
 # Usage: gallery_test.sh NATIVE_BIN WIN32_BIN WINEPREFIX PHOTOS_DIR WORK_DIR
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-native_bin=$1
-win32_bin=$2
-export WINEPREFIX=$3
 photos=$4
 work=$5
-
-source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -23,14 +17,18 @@ mkdir -p "$work"
     fail "the gallery was not made: $(tail -n 5 "$work/gallery.log")"
 gallery=$work/gallery
 page=$gallery/index.html
-[[ $(grep -c '^<h2 id="ORMEL_' "$page") -eq 10 ]] || fail "the page lacks a plug-in's section"
-for number in 02 03 04 05 06 07 08 09 10; do
+for plugin in $(roster_plugins); do
+    grep -q "^<h2 id=\"$plugin\"" "$page" || fail "the page lacks the section of $plugin"
+done
+[[ $(grep -c '^<h2 id="ORMEL_' "$page") -eq $(roster_plugins | wc -l) ]] ||
+    fail "the page has sections of plug-ins outside the roster"
+for plugin in $(roster_plugins options); do
     for language in en ja; do
-        grep -q "src=\"dialogs/ORMEL_$number.$language.png\"" "$page" ||
-            fail "the page lacks the $language dialog of ORMEL_$number"
+        grep -q "src=\"dialogs/$plugin.$language.png\"" "$page" ||
+            fail "the page lacks the $language dialog of $plugin"
     done
-    ! cmp -s "$gallery/dialogs/ORMEL_$number.en.png" "$gallery/dialogs/ORMEL_$number.ja.png" ||
-        fail "ORMEL_$number's English and Japanese dialogs look the same"
+    ! cmp -s "$gallery/dialogs/$plugin.en.png" "$gallery/dialogs/$plugin.ja.png" ||
+        fail "$plugin's English and Japanese dialogs look the same"
 done
 
 # Each command runs again in a copy of the gallery's inputs with an empty

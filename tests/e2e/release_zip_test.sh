@@ -3,18 +3,13 @@
 # README.txt and nothing else; README.txt is the user's part of the README as
 # it stands, the install note names every format ormel-host reads, and a
 # plug-in run from the unpacked folder under Wine gives the native build's bytes.
-# Usage: release_zip_test.sh NATIVE_BIN WIN32_TREE WINEPREFIX VERSION WORK_DIR SOURCE_DIR
-set -euo pipefail
+# Usage: release_zip_test.sh NATIVE_BIN WIN32_BIN WINEPREFIX VERSION WORK_DIR SOURCE_DIR
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 
-native_bin=$1
-win32_tree=$2
-export WINEPREFIX=$3
+win32_tree=$win32_bin/..
 version=$4
 work=$5
 source_dir=$6
-export WINEDEBUG=-all
-
-source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 
 zip=$win32_tree/ORMEL-$version-win32.zip
 cmake --build "$win32_tree" --target package > /dev/null || fail "the package target failed"
@@ -25,7 +20,7 @@ mkdir -p "$work/settings"
 cd "$work"
 cmake -E tar xf "$zip"
 folder=ORMEL-$version-win32
-expected=$(printf '%s\n' INSTALL.txt README.txt ORMEL_{01..10}.dll ormel-host.exe | sort)
+expected=$(printf '%s\n' INSTALL.txt README.txt $(roster_plugins | sed 's/$/.dll/') ormel-host.exe | sort)
 [[ $(cd "$folder" && find . -type f | sed 's#^\./##' | sort) == "$expected" ]] ||
     fail "the ZIP holds: $(cd "$folder" && find . -type f | sort | tr '\n' ' ')"
 grep -q "ORMEL $version" "$folder/INSTALL.txt" || fail "the install note does not name the version"

@@ -3,17 +3,11 @@
 # saves, natively and under Wine, and every such file, like `run --set` on
 # the file that was there, runs to the same image on both.
 # Usage: settings_match_dialogs.sh NATIVE_BIN WIN32_BIN WINEPREFIX WORK_DIR
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 
-native_bin=$1
-win32_bin=$2
-export WINEPREFIX=$3
 work=$4
-export WINEDEBUG=-all
 unset LC_ALL LC_MESSAGES
 export LANG=C
-
-source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 
 need_wine_dialogs "$win32_bin"
 unmanaged_wine_windows
@@ -56,7 +50,7 @@ cases=(
 failures=()
 for entry in "${cases[@]}"; do
     IFS='|' read -r plugin given assignments actions <<< "$entry"
-    file=${plugin,,}.dat
+    file=$(settings_file_of "$plugin")
     tr ';' '\n' <<< "$actions" > case.script
     read -ra words <<< "$assignments"
     problem=

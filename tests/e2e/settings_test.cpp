@@ -8,21 +8,25 @@
 #include <sstream>
 
 #include "host/records/record_layouts.h"
+#include "roster/ormel_roster.h"
 #include "tests/e2e/host_process.h"
 
 namespace {
 
-// ORMEL_NN for ormel_NN.dat.
+// The plug-in of the roster that keeps the layout.
 std::string PluginOf(const RecordLayout& layout) {
-    std::string name = fs::path(layout.settingsFileName).stem().string();
-    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return name;
+    for (const RosterPlugin& plugin : kRoster)
+        if (plugin.layout == &layout) return plugin.name;
+    ADD_FAILURE() << layout.settingsFileName << " is no plug-in's layout in the roster";
+    return "";
 }
 
-// ormel_NN for ORMEL_NN.
-std::string LowerName(std::string plugin) {
-    for (char& c : plugin) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return plugin;
+// The settings file a plug-in of the roster keeps.
+std::string SettingsFileOf(const std::string& plugin) {
+    for (const RosterPlugin& entry : kRoster)
+        if (plugin == entry.name && entry.layout) return entry.layout->settingsFileName;
+    ADD_FAILURE() << plugin << " keeps no settings in the roster";
+    return "";
 }
 
 std::string Bytes(const std::vector<uint8_t>& record) { return {record.begin(), record.end()}; }
@@ -416,7 +420,7 @@ TEST_F(HostTest, FieldsByAnyNameAndShownValues) {
         fs::remove_all(work / "s");
         const HostResult set = Host({"settings", c.plugin, "--settings-dir", "s", c.assignment});
         ASSERT_EQ(set.status, 0) << set.err;
-        EXPECT_EQ(ReadFile(work / "s" / (LowerName(c.plugin) + ".dat")), c.file);
+        EXPECT_EQ(ReadFile(work / "s" / SettingsFileOf(c.plugin)), c.file);
     }
     const std::string customs = Host({"settings", "ORMEL_07", "--settings-dir", "s", "CustomColors[15]=#010203"}).err;
     EXPECT_EQ(customs, "settings saved to s/ormel_07.dat\n");
@@ -518,7 +522,7 @@ TEST_F(HostTest, ListingFlagsADamagedValueWithWhatTheFilterDoesWithIt) {
     SavePicture(input, work / "in.png");
     for (const Damaged& c : cases) {
         SCOPED_TRACE(std::string(c.plugin) + " " + c.field + " " + c.listed);
-        const RecordLayout& layout = *RecordLayoutFor(LowerName(c.plugin) + ".dat");
+        const RecordLayout& layout = *RecordLayoutFor(SettingsFileOf(c.plugin));
         const RecordField* field = nullptr;
         for (int32_t f = 0; f < layout.fieldCount; ++f)
             if (std::string(layout.fields[f].name) == c.field) field = &layout.fields[f];

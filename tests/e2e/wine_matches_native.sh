@@ -3,17 +3,11 @@
 # picture, the same output image and trace from every plug-in, the same titles
 # in English and Japanese, the same failures.
 # Usage: wine_matches_native.sh NATIVE_BIN WIN32_BIN WINEPREFIX WORK_DIR
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 
-native_bin=$1
-win32_bin=$2
-export WINEPREFIX=$3
 work=$4
-export WINEDEBUG=-all
 unset LC_ALL LC_MESSAGES
 export LANG=C
-
-source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 
 for file in ormel-host.exe ormel-sample.exe; do
     [[ -f $win32_bin/$file ]] || fail "$win32_bin/$file is missing: build the win32 preset first"

@@ -8,6 +8,7 @@
 
 #include "filters/tone/color_characterize/characterize.h"
 #include "frame/row_driver.h"
+#include "roster/ormel_roster.h"
 #include "tests/frame/plugin_module.h"
 
 namespace {
@@ -222,35 +223,20 @@ TEST_F(RowDriverTest, UnsizableOrNegativeWidthIsRefused) {
     }
 }
 
+// Every plug-in of the roster: the title of its .rc, and options as it was
+// registered with them.
 TEST(FilterGetTitle, ReportsTitleOptionsAndKind) {
-    struct Case {
-        const char* path;
-        const char* title;
-        int32_t hasOptions;
-    };
-    const Case cases[] = {
-        {ORMEL_01_PATH, "Color Characterize", 0},
-        {ORMEL_04_PATH, "Posterize", 1},
-        {ORMEL_07_PATH, "Hue->Color", 1},
-        {ORMEL_08_PATH, "Softly", 1},
-        {ORMEL_09_PATH, "Dim", 1},
-        {ORMEL_03_PATH, "Burn", 1},
-        {ORMEL_02_PATH, "Hi-Light Velto", 1},
-        {ORMEL_05_PATH, "Value->Color", 1},
-        {ORMEL_06_PATH, "Saturation->Color", 1},
-        {ORMEL_10_PATH, "Line Pattern", 1},
-    };
-    for (const Case& c : cases) {
-        PluginModule plugin = LoadPlugin(c.path);
+    for (const RosterPlugin& entry : kRoster) {
+        PluginModule plugin = LoadPlugin(entry.module);
         ASSERT_NE(plugin.getTitle, nullptr);
         char title[64];
         std::memset(title, 0x55, sizeof title);
         int32_t hasOptions = -7, kind = -7;
         EXPECT_EQ(plugin.getTitle(12345, title, &hasOptions, &kind), 1);
-        EXPECT_STREQ(title, c.title);
-        EXPECT_EQ(hasOptions, c.hasOptions);
+        EXPECT_STREQ(title, entry.englishTitle);
+        EXPECT_EQ(hasOptions, entry.hasOptions ? 1 : 0);
         EXPECT_EQ(kind, 10);
-        EXPECT_EQ(plugin.option == nullptr, c.hasOptions == 0) << c.path;
+        EXPECT_EQ(plugin.option == nullptr, !entry.hasOptions) << entry.module;
         FreeLibrary(plugin.module);
     }
 }

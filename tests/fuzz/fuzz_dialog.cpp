@@ -19,9 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFirstWithOptions = 2, kLast = 10;
-
-decltype(&FilterOption) Options[kLast + 1];
+std::vector<int> WithOptions;                // the plug-ins' numbers
+std::vector<decltype(&FilterOption)> Options;  // by number, from 1
 fs::path Folder;
 std::string SettingsDir;
 
@@ -70,7 +69,10 @@ void Perform(HWND dialog, const Action& action) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    for (int number = kFirstWithOptions; number <= kLast; ++number) {
+    Options.resize(size_t(PluginCount()) + 1);
+    for (int number = 1; number <= PluginCount(); ++number) {
+        if (!HasOptions(number)) continue;
+        WithOptions.push_back(number);
         HMODULE module = LoadLibraryA(PluginPath(number).c_str());
         Require(module != nullptr, "a plug-in did not load");
         Options[number] = reinterpret_cast<decltype(&FilterOption)>(GetProcAddress(module, "FilterOption"));
@@ -90,7 +92,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput input{data, size};
-    const int number = input.Byte() % (kLast - kFirstWithOptions + 1) + kFirstWithOptions;
+    const int number = WithOptions[input.Byte() % WithOptions.size()];
     const uint8_t length = input.Byte();
     const std::vector<uint8_t> record = input.Bytes(length == 255 ? 0 : length);
     std::vector<Action> actions;

@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kPlugins = 10;
 constexpr size_t kRowSpare = 100;  // the row buffer's bytes past the row
 
 struct Plugin {
@@ -28,7 +27,7 @@ struct Plugin {
     bool padded;  // Softly and Dim hold the whole image
 };
 
-Plugin Plugins[kPlugins + 1];
+std::vector<Plugin> Plugins;  // by number, from 1
 fs::path Folder;
 std::string SettingsDir;
 HWND ProgressWindow;
@@ -116,7 +115,8 @@ int32_t Extent(uint8_t byte) { return int32_t(int8_t(byte)) % 65; }
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    for (int number = 1; number <= kPlugins; ++number) {
+    Plugins.resize(size_t(PluginCount()) + 1);
+    for (int number = 1; number <= PluginCount(); ++number) {
         HMODULE module = LoadLibraryA(PluginPath(number).c_str());
         Require(module != nullptr, "a plug-in did not load");
         Plugins[number] = {reinterpret_cast<decltype(&FilterProc)>(GetProcAddress(module, "FilterProc")),
@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput input{data, size};
-    const int number = input.Byte() % kPlugins + 1;
+    const int number = input.Byte() % PluginCount() + 1;
     const uint8_t flags = input.Byte();
     const int32_t width = Extent(input.Byte());
     const int32_t height = Extent(input.Byte());

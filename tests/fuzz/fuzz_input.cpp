@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "roster/ormel_roster.h"
+
 namespace fs = std::filesystem;
 
 // Memory-backed where there is such a folder: every save flushes its file.
@@ -22,15 +24,19 @@ fs::path FuzzFolder(const char* name) {
     return folder;
 }
 
-std::string PluginName(int number) {
-    return std::string("ORMEL_") + char('0' + number / 10) + char('0' + number % 10);
-}
+int PluginCount() { return int(std::size(kRoster)); }
+
+std::string PluginName(int number) { return kRoster[number - 1].name; }
+
+bool HasOptions(int number) { return kRoster[number - 1].hasOptions; }
 
 std::string SettingsFileName(int number) {
-    return std::string("ormel_") + char('0' + number / 10) + char('0' + number % 10) + ".dat";
+    std::string file;
+    WriteSettingsFileName(kRoster[number - 1].name, std::back_inserter(file));
+    return file;
 }
 
-std::string PluginPath(int number) { return std::string(PLUGIN_DIR) + "/" + PluginName(number) + ".so"; }
+std::string PluginPath(int number) { return kRoster[number - 1].module; }
 
 void PutFile(const fs::path& path, const std::vector<uint8_t>* bytes) {
     std::error_code error;

@@ -31,8 +31,12 @@ struct FuzzInput {
 // A folder of the fuzzer's own for settings files, made once.
 std::filesystem::path FuzzFolder(const char* name);
 
-// The deliverable ORMEL_NN (01..10) and its settings file name.
+// The deliverables of the roster, numbered from 1 in its order (ORMEL_01
+// first): how many, and each one's name, whether it has options, its
+// settings file name.
+int PluginCount();
 std::string PluginName(int number);
+bool HasOptions(int number);
 std::string SettingsFileName(int number);
 // The deliverable's module in the build.
 std::string PluginPath(int number);

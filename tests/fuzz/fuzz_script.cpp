@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "host/backends/dialog_script.h"
+#include "host/scripts/dialog_script.h"
 #include "host/host_error.h"
 #include "tests/fuzz/fuzz_input.h"
 

@@ -1,4 +1,5 @@
 #include "filters/color_target/hue_color/hue_color.h"
+#include "filters/color_target/hue_color/hue_color_ids.h"
 #include "filters/color_target/hue_color/hue_color_settings.h"
 #include "frame/option_dialog.h"
 #include "frame/plugin.h"
@@ -16,18 +17,19 @@ static void PrepareRun() {
 static void HueColorRowStep(int32_t, int32_t width, uint8_t* pixels) { HueColorRow(Run, width, pixels); }
 
 static constexpr RadioGroup RadioGroups[] = {
-    {.field = FieldNamed(HueColorFields, "hueMode"), .firstId = 1005},
+    {.field = FieldNamed(HueColorFields, "hueMode"), .firstId = HUE_COLOR_TRANSLATE},
 };
 
 static constexpr ColorBinding Colors[] = {
     {.color = FieldNamed(HueColorFields, "targetColor"),
-     .customColors = FieldNamed(HueColorFields, "customColors"), .swatchId = 1021, .redId = 1013,
-     .greenId = 1014, .blueId = 1007, .buttonId = 1015},
+     .customColors = FieldNamed(HueColorFields, "customColors"), .swatchId = HUE_COLOR_SWATCH,
+     .redId = HUE_COLOR_RED, .greenId = HUE_COLOR_GREEN, .blueId = HUE_COLOR_BLUE,
+     .buttonId = HUE_COLOR_SELECT},
 };
 
 static constexpr ScrollBinding Scrolls[] = {
-    {.field = FieldNamed(HueColorFields, "level"), .barId = 1009, .readoutId = 1010,
-     .pageDown = 10, .pageUp = 10},
+    {.field = FieldNamed(HueColorFields, "level"), .barId = HUE_COLOR_LEVEL_BAR,
+     .readoutId = HUE_COLOR_LEVEL_READOUT, .pageDown = 10, .pageUp = 10},
 };
 
 static constexpr DialogDescription Dialog = {

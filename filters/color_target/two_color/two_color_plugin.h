@@ -3,6 +3,7 @@
 #pragma once
 
 #include "filters/color_target/two_color/two_color.h"
+#include "filters/color_target/two_color/two_color_ids.h"
 #include "filters/color_target/two_color/two_color_settings.h"
 #include "frame/option_dialog.h"
 #include "frame/plugin.h"
@@ -23,18 +24,22 @@ struct TwoColorPlugin {
 
     static constexpr ColorBinding Colors[] = {
         {.color = FieldNamed(Fields.fields, "highColor"),
-         .customColors = FieldNamed(Fields.fields, "highCustomColors"), .swatchId = 1010,
-         .redId = 1005, .greenId = 1006, .blueId = 1007, .buttonId = 1008},
+         .customColors = FieldNamed(Fields.fields, "highCustomColors"),
+         .swatchId = TWO_COLOR_HIGH_SWATCH, .redId = TWO_COLOR_HIGH_RED,
+         .greenId = TWO_COLOR_HIGH_GREEN, .blueId = TWO_COLOR_HIGH_BLUE,
+         .buttonId = TWO_COLOR_HIGH_SELECT},
         {.color = FieldNamed(Fields.fields, "lowColor"),
-         .customColors = FieldNamed(Fields.fields, "lowCustomColors"), .swatchId = 1014,
-         .redId = 1009, .greenId = 1011, .blueId = 1012, .buttonId = 1013},
+         .customColors = FieldNamed(Fields.fields, "lowCustomColors"),
+         .swatchId = TWO_COLOR_LOW_SWATCH, .redId = TWO_COLOR_LOW_RED,
+         .greenId = TWO_COLOR_LOW_GREEN, .blueId = TWO_COLOR_LOW_BLUE,
+         .buttonId = TWO_COLOR_LOW_SELECT},
     };
 
     static constexpr ScrollBinding Scrolls[] = {
-        {.field = FieldNamed(Fields.fields, "highLevel"), .barId = 1001, .readoutId = 1004,
-         .pageDown = 10, .pageUp = 10},
-        {.field = FieldNamed(Fields.fields, "lowLevel"), .barId = 1002, .readoutId = 1015,
-         .pageDown = 10, .pageUp = 10},
+        {.field = FieldNamed(Fields.fields, "highLevel"), .barId = TWO_COLOR_HIGH_LEVEL_BAR,
+         .readoutId = TWO_COLOR_HIGH_LEVEL_READOUT, .pageDown = 10, .pageUp = 10},
+        {.field = FieldNamed(Fields.fields, "lowLevel"), .barId = TWO_COLOR_LOW_LEVEL_BAR,
+         .readoutId = TWO_COLOR_LOW_LEVEL_READOUT, .pageDown = 10, .pageUp = 10},
     };
 
     static constexpr DialogDescription Dialog = {

@@ -1,4 +1,5 @@
 #include "filters/tone/burn/burn.h"
+#include "filters/tone/burn/burn_ids.h"
 #include "filters/tone/burn/burn_settings.h"
 #include "frame/option_dialog.h"
 #include "frame/plugin.h"
@@ -13,8 +14,8 @@ static void PrepareRun() { PrepareBurnRun(Run, Settings.burnLevel); }
 static void BurnRowStep(int32_t, int32_t width, uint8_t* pixels) { BurnRow(Run, width, pixels); }
 
 static constexpr ScrollBinding Scrolls[] = {
-    {.field = FieldNamed(BurnFields, "burnLevel"), .barId = 1001, .readoutId = 1002,
-     .pageDown = 1, .pageUp = 1},
+    {.field = FieldNamed(BurnFields, "burnLevel"), .barId = BURN_LEVEL_BAR,
+     .readoutId = BURN_LEVEL_READOUT, .pageDown = 1, .pageUp = 1},
 };
 
 static constexpr DialogDescription Dialog = {.scrolls = Scrolls};

@@ -1,4 +1,5 @@
 #include "filters/tone/hi_light/hi_light.h"
+#include "filters/tone/hi_light/hi_light_ids.h"
 #include "filters/tone/hi_light/hi_light_settings.h"
 #include "frame/option_dialog.h"
 #include "frame/plugin.h"
@@ -16,12 +17,12 @@ static void HiLightRowStep(int32_t, int32_t width, uint8_t* pixels) { HiLightRow
 
 // Routed in this order: red, green, blue.
 static constexpr ScrollBinding Scrolls[] = {
-    {.field = FieldNamed(HiLightFields, "redPlus"), .barId = 1001, .readoutId = 1004,
-     .pageDown = 1, .pageUp = 1},
-    {.field = FieldNamed(HiLightFields, "greenPlus"), .barId = 1002, .readoutId = 1005,
-     .pageDown = 1, .pageUp = 1},
-    {.field = FieldNamed(HiLightFields, "bluePlus"), .barId = 1003, .readoutId = 1006,
-     .pageDown = 1, .pageUp = 1},
+    {.field = FieldNamed(HiLightFields, "redPlus"), .barId = HI_LIGHT_RED_BAR,
+     .readoutId = HI_LIGHT_RED_READOUT, .pageDown = 1, .pageUp = 1},
+    {.field = FieldNamed(HiLightFields, "greenPlus"), .barId = HI_LIGHT_GREEN_BAR,
+     .readoutId = HI_LIGHT_GREEN_READOUT, .pageDown = 1, .pageUp = 1},
+    {.field = FieldNamed(HiLightFields, "bluePlus"), .barId = HI_LIGHT_BLUE_BAR,
+     .readoutId = HI_LIGHT_BLUE_READOUT, .pageDown = 1, .pageUp = 1},
 };
 
 static constexpr DialogDescription Dialog = {.scrolls = Scrolls};

@@ -1,4 +1,5 @@
 #include "filters/tone/posterize/posterize.h"
+#include "filters/tone/posterize/posterize_ids.h"
 #include "filters/tone/posterize/posterize_settings.h"
 #include "frame/option_dialog.h"
 #include "frame/plugin.h"
@@ -13,8 +14,8 @@ static void PrepareRun() { PreparePosterizeRun(Run, Settings.levelIndex); }
 static void PosterizeRowStep(int32_t, int32_t width, uint8_t* pixels) { PosterizeRow(Run, width, pixels); }
 
 static constexpr ScrollBinding Scrolls[] = {
-    {.field = FieldNamed(PosterizeFields, "levelIndex"), .barId = 1001, .readoutId = 1004,
-     .pageDown = 1, .pageUp = 2},
+    {.field = FieldNamed(PosterizeFields, "levelIndex"), .barId = POSTERIZE_LEVELS_BAR,
+     .readoutId = POSTERIZE_LEVELS_READOUT, .pageDown = 1, .pageUp = 2},
 };
 
 static constexpr DialogDescription Dialog = {.scrolls = Scrolls};

@@ -1,4 +1,4 @@
-#include "host/images/whole_file.h"
+#include "host/files/whole_file.h"
 
 #include <atomic>
 #include <cerrno>
@@ -10,7 +10,7 @@
 
 #include "host/file_names.h"
 #include "host/host_error.h"
-#include "host/images/system_calls.h"
+#include "host/files/system_calls.h"
 
 namespace fs = std::filesystem;
 

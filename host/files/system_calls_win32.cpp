@@ -9,7 +9,7 @@
 
 #include "host/file_names.h"
 #include "host/host_error.h"
-#include "host/images/system_calls.h"
+#include "host/files/system_calls.h"
 
 std::FILE* OpenFileToRead(const std::filesystem::path& path) { return _wfopen(path.c_str(), L"rb"); }
 

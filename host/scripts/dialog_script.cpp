@@ -1,4 +1,4 @@
-#include "host/backends/dialog_script.h"
+#include "host/scripts/dialog_script.h"
 
 #include <charconv>
 #include <cstdio>
@@ -7,6 +7,7 @@
 
 #include "host/file_names.h"
 #include "host/host_error.h"
+#include "host/host_message.h"
 
 namespace {
 
@@ -261,8 +262,7 @@ void ScriptPlayer::Step(DialogControls& dialog) {
 
 PickerAnswer ScriptPlayer::TakePickerAnswer() {
     if (pickers_.empty()) {
-        std::fprintf(stderr, "ormel-host: %s: a colour picker opened with no picker line waiting; "
-                             "cancelled it\n", name_.c_str());
+        PrintHostMessage(name_ + ": a colour picker opened with no picker line waiting; cancelled it");
         return {false, 0, false};
     }
     const PickerAnswer answer = pickers_.front();

@@ -1,4 +1,4 @@
-#include "host/backends/floating_point.h"
+#include "host/commands/floating_point.h"
 
 namespace {
 

@@ -1,0 +1,113 @@
+#include "host/images/image_codecs.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include "host/files/system_calls.h"
+#include "host/host_error.h"
+#include "host/host_message.h"
+
+HostError ImageTooLarge(int64_t width, int64_t height) {
+    return HostError("image too large for memory: " + std::to_string(width) + " \u00D7 " +
+                     std::to_string(height));
+}
+
+namespace {
+
+// Control bytes (of a chunk name or keyword from a damaged file) as \xNN.
+std::string Shown(std::string_view text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = uint8_t(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            shown += "\\x";
+            shown += kHex[byte >> 4];
+            shown += kHex[byte & 15];
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+}  // namespace
+
+void ImageFail(const std::string& name, const std::string& reason) {
+    throw HostError(name + ": " + Shown(reason));
+}
+
+void ImageNotice(const std::string& name, const std::string& note) { PrintHostMessage(name + ": " + Shown(note)); }
+
+bool IsCarriedKeyword(std::string_view keyword) {
+    if (keyword.empty() || keyword.size() > 79 || keyword.front() == ' ' || keyword.back() == ' ') return false;
+    for (size_t i = 0; i < keyword.size(); ++i) {
+        const auto byte = uint8_t(keyword[i]);
+        if (byte < 0x20 || (byte > 0x7E && byte < 0xA1)) return false;
+        if (byte == ' ' && keyword[i + 1] == ' ') return false;
+    }
+    return true;
+}
+
+bool IsCarriedPngChunk(std::string_view type) {
+    for (const char* carried : {"iCCP", "pHYs", "tEXt", "zTXt", "iTXt"})
+        if (type == carried) return true;
+    return false;
+}
+
+std::string DamagedChunkNote(std::string_view type) {
+    if (type == "iCCP") return kDamagedProfile;
+    return "its " + std::string(type) + " chunk is damaged and was not carried";
+}
+
+std::string DamagedKeywordNote(std::string_view keyword) {
+    return "its text \"" + std::string(keyword) + "\" has a damaged keyword and was not carried";
+}
+
+void CheckJpegSides(const Image& image) {
+    if (image.width > kJpegMaxSide || image.height > kJpegMaxSide)
+        throw HostError("too large for a JPEG file (at most " + std::to_string(kJpegMaxSide) + " pixels a side)");
+}
+
+void CheckDeclaredSize(int64_t width, int64_t height, const ImageSource& source, int64_t largestSide) {
+    if (width <= 0 || height <= 0)
+        ImageFail(source.name, "the image has no pixels (" + std::to_string(width) + " \u00D7 " +
+                                   std::to_string(height) + ")");
+    // Sides are held and handed to the plug-ins as signed 32-bit numbers.
+    for (const int64_t side : {width, height})
+        if (side > INT32_MAX)
+            ImageFail(source.name, "a side of " + std::to_string(side) + " pixels (1 to " +
+                                       std::to_string(INT32_MAX) + " are valid)");
+    // A row costs the host memory beyond its pixels (the decoder's pointer to
+    // it, the run's note of it coming back), so the budget weighs a row as
+    // at least kLeastRowPixels pixels.
+    const int64_t rowWeight = std::max(width, kLeastRowPixels);
+    if (rowWeight > source.options.maxPixels / height)
+        ImageFail(source.name, std::to_string(width) + " \u00D7 " + std::to_string(height) + " pixels" +
+                                   (width < kLeastRowPixels ? " (a row weighs at least " +
+                                                                  std::to_string(kLeastRowPixels) + ")"
+                                                            : std::string()) +
+                                   " exceed the budget of " + std::to_string(source.options.maxPixels) +
+                                   " (--max-pixels)");
+    if (std::max(width, height) > largestSide)
+        ImageFail(source.name, "a side of " + std::to_string(std::max(width, height)) + " pixels (1 to " +
+                                   std::to_string(largestSide) + " are valid in this format)");
+}
+
+void AllocateImage(Image& image, int64_t width, int64_t height, bool withAlpha,
+                   const ImageSource& source, int64_t largestSide) {
+    CheckDeclaredSize(width, height, source, largestSide);
+    const uint64_t count = uint64_t(width) * uint64_t(height);
+    if (count > SIZE_MAX / 4) throw ImageTooLarge(width, height);
+    try {
+        image.pixels.reserve(size_t(count) * 3);
+        AdviseLargePages(image.pixels.data(), size_t(count) * 3);
+        image.pixels.resize(size_t(count) * 3);
+        if (withAlpha) image.alpha.resize(size_t(count));
+    } catch (const std::bad_alloc&) {
+        throw ImageTooLarge(width, height);
+    }
+    image.width = int32_t(width);
+    image.height = int32_t(height);
+}
