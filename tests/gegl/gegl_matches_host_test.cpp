@@ -290,8 +290,7 @@ TEST_F(GimpBatch, AppliesTheOperationsAsTheHostRunsThePlugIns) {
 
 // Where the build found no GEGL, no operation is compared, and this says why.
 TEST(GeglModule, Built) {
-    if (std::string(ORMEL_GEGL).empty())
-        GTEST_SKIP() << "GEGL is not installed, so ormel-gegl.so was not built: scripts/ormel setup installs it";
+    if (std::string(ORMEL_GEGL).empty()) GTEST_SKIP() << ORMEL_GEGL_MISSING;
     EXPECT_EQ(Operations().size(), 10u);
 }
 
