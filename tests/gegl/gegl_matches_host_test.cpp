@@ -237,6 +237,7 @@ TEST_P(GeglMatchesHost, OnPicturesOfOddSizes) {
 class GimpBatch : public HostTest {};
 
 TEST_F(GimpBatch, AppliesTheOperationsAsTheHostRunsThePlugIns) {
+    if (std::string(ORMEL_GEGL).empty()) GTEST_SKIP() << ORMEL_GEGL_MISSING;
     if (std::string(ORMEL_GIMP).empty() || std::string(ORMEL_GIMP_PLUGIN).empty())
         GTEST_SKIP() << "GIMP or its development files are not installed: scripts/ormel setup installs them";
     const fs::path photo = fs::path(ORMEL_PHOTOS) / "coffee.png";
