@@ -37,6 +37,9 @@ static void EndBySignal(int signal) {
 }
 
 void PrepareProcess() {
+    // A reader that has gone (a closed pipe) is a write that fails: the
+    // command deletes its temporaries and says so, as on Windows.
+    signal(SIGPIPE, SIG_IGN);
     struct sigaction ending = {};
     ending.sa_handler = EndBySignal;
     sigemptyset(&ending.sa_mask);

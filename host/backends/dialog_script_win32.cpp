@@ -1,8 +1,12 @@
 // Scripts on the real dialog. The dialog runs in the system's modal loop
-// inside FilterOption; a thread timer plays one action per tick. WM_TIMER
-// comes only when the queue is empty, so whatever an action posted has been
-// handled before the next one. Swatch fills are seen by patching the
-// plug-in's FillRect.
+// inside FilterOption; the first tick of a thread timer that finds it shown
+// plays the script. WM_TIMER comes only when the queue is empty; after each
+// action the player handles the dialog's messages as its loop does until
+// none is left and nothing waits to be painted, so whatever an action caused
+// has been handled before the next one, and the actions follow each other
+// as fast as the dialog handles them. The colour pickers that clicks open
+// run loops of their own, and the timer's ticks answer them. Swatch fills
+// are seen by patching the plug-in's FillRect.
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -190,6 +194,9 @@ INT_PTR DialogResult = 0;
 DLGPROC PluginProcedure = nullptr;
 DialogMessage Handling = {};
 DialogMessage EndedIn = {};
+// The plug-in has called EndDialog: its loop ends once the message being
+// handled returns.
+bool Ended = false;
 
 INT_PTR CALLBACK WatchedProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     const DialogMessage outer = Handling;
@@ -201,6 +208,7 @@ INT_PTR CALLBACK WatchedProcedure(HWND dialog, UINT message, WPARAM wParam, LPAR
 
 BOOL WINAPI RecordingEndDialog(HWND dialog, INT_PTR result) {
     EndedIn = Handling;
+    Ended = true;
     return EndDialog(dialog, result);
 }
 
@@ -254,6 +262,27 @@ void AnswerPicker(HWND picker) {
     SendMessageA(GetDlgItem(picker, IDOK), BM_CLICK, 0, 0);
 }
 
+// Handles the thread's messages as the dialog's modal loop does until none
+// is left (PeekMessage hands out WM_PAINT too, so the dialog is drawn);
+// false once the dialog has ended.
+bool HandleQueuedMessages(HWND dialog) {
+    MSG message;
+    while (!Ended && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(int(message.wParam));
+            return false;
+        }
+        if (!IsDialogMessageW(dialog, &message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    return !Ended && IsWindow(dialog);
+}
+
+// Set while the script plays, whose message handling brings ticks too.
+bool Playing = false;
+
 void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     HWND dialog = FindDialog(nullptr);
     if (!dialog) return;
@@ -263,8 +292,13 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
         return;
     }
     AnsweredPicker = nullptr;
+    // The modal loop shows the dialog once its queue is first empty.
+    if (Playing || !IsWindowVisible(dialog)) return;
+    Playing = true;
     WindowsDialog controls(dialog);
-    Player->Step(controls);
+    do Player->Step(controls);
+    while (!Player->Failure() && HandleQueuedMessages(dialog));
+    Playing = false;
 }
 
 }  // namespace
@@ -274,6 +308,7 @@ int32_t ShowOptions(const PluginModule& plugin, FilterOptionProc filterOption,
     RequireDisplay();
     DialogResult = 0;
     EndedIn = {};
+    Ended = false;
     PatchImport(plugin.module.get(), "USER32.dll", "DialogBoxParamA",
                 reinterpret_cast<void*>(RecordingDialogBoxParamA));
     PatchImport(plugin.module.get(), "USER32.dll", "EndDialog",

@@ -46,8 +46,6 @@ static HostError StartFailure(int error) {
 }
 
 Worker StartWorker(const std::vector<std::string>& arguments) {
-    // A worker that has died must not end the batch when we write to it.
-    signal(SIGPIPE, SIG_IGN);
     int input[2];
     int output[2];
     if (pipe2(input, O_CLOEXEC) != 0) throw StartFailure(errno);
@@ -68,16 +66,8 @@ Worker StartWorker(const std::vector<std::string>& arguments) {
     posix_spawn_file_actions_adddup2(&actions, input[0], 0);
     posix_spawn_file_actions_adddup2(&actions, output[1], 1);
     posix_spawn_file_actions_adddup2(&actions, output[1], 2);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
+    const int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(input[0]);
     close(output[1]);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <iterator>
 #include <map>
@@ -68,12 +69,16 @@ struct UsageError : HostError {
     using HostError::HostError;
 };
 
+// An option's whole number: decimal digits alone, no sign or space, from 1
+// to `most`.
 int64_t PositiveNumber(const std::string& text, const std::string& option, int64_t most) {
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno || value < 1 || value > most)
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    int64_t value = 0;
+    for (size_t i = 0; digits && i < text.size() && value <= most; ++i) value = value * 10 + (text[i] - '0');
+    if (!digits || value < 1)
         throw UsageError(option + ": \"" + text + "\" is not a whole number from 1 to " + std::to_string(most));
+    if (value > most)
+        throw UsageError(option + ": \"" + text + "\" is too large (at most " + std::to_string(most) + ")");
     return value;
 }
 
@@ -239,12 +244,24 @@ int Dispatch(const std::vector<std::string>& words) {
     throw UsageError("unknown command " + command);
 }
 
+// A command that did its work did it only if what it printed reached
+// standard output: a reader that has gone or a full disk fails it in one
+// line.
+int WithOutputWritten(int status) {
+    errno = 0;
+    if (status != 0 || (std::fflush(stdout) == 0 && !std::ferror(stdout))) return status;
+    const int error = errno;
+    PrintHostMessage(std::string("standard output: cannot write") +
+                     (error ? " (" + std::string(std::strerror(error)) + ")" : ""));
+    return 2;
+}
+
 }  // namespace
 
 int HostMain(const std::vector<std::string>& words) {
     backend::PrepareProcess();
     try {
-        return Dispatch(words);
+        return WithOutputWritten(Dispatch(words));
     } catch (const UsageError& error) {
         PrintHostMessage(std::string(error.what()) + " (ormel-host --help shows the usage)");
     } catch (const std::exception& error) {

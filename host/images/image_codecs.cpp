@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/files/system_calls.h"
 #include "host/host_error.h"
-#include "host/host_message.h"
 
 HostError ImageTooLarge(int64_t width, int64_t height) {
     return HostError("image too large for memory: " + std::to_string(width) + " \u00D7 " +
@@ -15,30 +16,20 @@ HostError ImageTooLarge(int64_t width, int64_t height) {
 
 namespace {
 
-// Control bytes (of a chunk name or keyword from a damaged file) as \xNN.
-std::string Shown(std::string_view text) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string shown;
-    for (const char c : text) {
-        const auto byte = uint8_t(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            shown += "\\x";
-            shown += kHex[byte >> 4];
-            shown += kHex[byte & 15];
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
-}
+// The notes of the reading under way.
+std::vector<std::string> HeldNotices;
 
 }  // namespace
 
 void ImageFail(const std::string& name, const std::string& reason) {
-    throw HostError(name + ": " + Shown(reason));
+    throw HostError(name + ": " + ControlBytesShown(reason));
 }
 
-void ImageNotice(const std::string& name, const std::string& note) { PrintHostMessage(name + ": " + Shown(note)); }
+void ImageNotice(const std::string& name, const std::string& note) {
+    HeldNotices.push_back(name + ": " + ControlBytesShown(note));
+}
+
+std::vector<std::string> TakeImageNotices() { return std::exchange(HeldNotices, {}); }
 
 bool IsCarriedKeyword(std::string_view keyword) {
     if (keyword.empty() || keyword.size() > 79 || keyword.front() == ' ' || keyword.back() == ' ') return false;

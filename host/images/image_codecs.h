@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/images/image_file.h"
 
@@ -25,8 +26,13 @@ struct ImageSource {
 [[noreturn]] void ImageFail(const std::string& name, const std::string& reason);
 
 // "ormel-host: NAME: note" on standard error, control bytes shown as in
-// ImageFail; the reading goes on.
+// ImageFail, once the file has been read; the reading goes on.
 void ImageNotice(const std::string& name, const std::string& note);
+
+// The notices held since the last call, each "NAME: note": ReadImageFrom
+// prints them when the file has been read, and a refused file gets its
+// refusal alone.
+std::vector<std::string> TakeImageNotices();
 
 // The fewest pixels a row weighs against the budget: about the bytes the
 // host keeps for each row beyond its pixels.

@@ -10,6 +10,7 @@
 #include "host/files/system_calls.h"
 #include "host/files/whole_file.h"
 #include "host/host_error.h"
+#include "host/host_message.h"
 #include "host/images/image_codecs.h"
 #include "host/lower_case.h"
 
@@ -54,14 +55,21 @@ const char* ImageExtension(ImageFormat format) {
 Image ReadImageFrom(std::FILE* file, ImageFormat format, const std::string& name,
                     const ImageReadOptions& options) {
     const ImageSource source{file, name, options};
+    TakeImageNotices();
     Image image;
-    switch (format) {
-        case ImageFormat::Png: image = ReadPng(source); break;
-        case ImageFormat::Jpeg: image = ReadJpeg(source); break;
-        case ImageFormat::Bmp: image = ReadBmp(source); break;
-        case ImageFormat::Ppm: image = ReadPpm(source); break;
+    try {
+        switch (format) {
+            case ImageFormat::Png: image = ReadPng(source); break;
+            case ImageFormat::Jpeg: image = ReadJpeg(source); break;
+            case ImageFormat::Bmp: image = ReadBmp(source); break;
+            case ImageFormat::Ppm: image = ReadPpm(source); break;
+        }
+        if (std::ferror(file)) ImageFail(name, "cannot read");
+    } catch (...) {
+        TakeImageNotices();
+        throw;
     }
-    if (std::ferror(file)) ImageFail(name, "cannot read");
+    for (const std::string& notice : TakeImageNotices()) PrintHostMessage(notice);
     image.extras.from = format;
     return image;
 }

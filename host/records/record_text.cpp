@@ -24,9 +24,18 @@ int32_t SignedElement(const RecordField& field, const std::vector<uint8_t>& reco
     return field.bytes == 2 ? int32_t(int16_t(uint16_t(raw))) : int32_t(raw);
 }
 
+// The dialog's number for a value, signed and unwrapped, so that a damaged
+// value reads as what it is (range 0, reach -1): each form is its number at
+// 0 and a step per value.
+int64_t ShownNumber(ReadoutForm form, int32_t value) {
+    const int64_t atZero = int32_t(ReadoutOf(form, 0));
+    const int64_t step = uint32_t(ReadoutOf(form, 1) - ReadoutOf(form, 0));
+    return atZero + step * value;
+}
+
 // The dialog's number for a value, after the shown field's name: "levels 4".
 std::string ShownText(const RecordField& field, int32_t value) {
-    return std::string(field.shown.name) + " " + std::to_string(ReadoutOf(field.shown.form, value));
+    return std::string(field.shown.name) + " " + std::to_string(ShownNumber(field.shown.form, value));
 }
 
 // "TEXT (NOTE)", or TEXT alone without a note.

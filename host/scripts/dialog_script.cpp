@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <sstream>
+#include <string_view>
 #include <utility>
 
 #include "host/file_names.h"
@@ -82,11 +83,14 @@ ScriptAction ParseAction(const std::vector<std::string>& words) {
         takes(2, 2, "screenshot FILE");
         action.kind = ActionKind::Screenshot;
         action.file = words[1];
+        // A dialog's picture is kept losslessly.
+        std::optional<ImageFormat> format;
         try {
-            ImageFormatOf(PathOf(action.file));
-        } catch (const HostError& error) {
-            throw ParseError{error.what()};
+            format = ImageFormatOf(PathOf(action.file));
+        } catch (const HostError&) {
         }
+        if (format != ImageFormat::Png && format != ImageFormat::Bmp && format != ImageFormat::Ppm)
+            throw ParseError{action.file + ": a screenshot is a PNG, BMP or PPM file (use .png, .bmp or .ppm)"};
         return action;
     }
     if (verb == "key") {
@@ -154,7 +158,9 @@ ControlKind ButtonKind(uint32_t style) {
 
 std::vector<ScriptAction> ParseScript(const std::string& text, const std::string& name) {
     std::vector<ScriptAction> actions;
-    std::istringstream lines(text);
+    // An editor's UTF-8 byte order mark is no part of the first line.
+    const std::string_view bom = "\xEF\xBB\xBF";
+    std::istringstream lines(text.starts_with(bom) ? text.substr(bom.size()) : text);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
         std::istringstream split(line);
@@ -166,7 +172,7 @@ std::vector<ScriptAction> ParseScript(const std::string& text, const std::string
             action.line = number;
             actions.push_back(action);
         } catch (const ParseError& error) {
-            throw HostError(name + ":" + std::to_string(number) + ": " + error.message);
+            throw HostError(name + ":" + std::to_string(number) + ": " + ControlBytesShown(error.message));
         }
     }
     return actions;
@@ -251,7 +257,7 @@ void ScriptPlayer::Step(DialogControls& dialog) {
             try {
                 WriteImage(*picture, PathOf(action.file));
             } catch (const HostError& error) {
-                Fail(dialog, where + error.what());
+                Fail(dialog, where + ControlBytesShown(error.what()));
                 return;
             }
             break;

@@ -72,6 +72,53 @@ TEST_F(ConventionsTest, HelpPrintsEveryCommandAndVersionTheProjects) {
     }
 }
 
+// Every option's number is read one way: decimal digits alone, no sign or
+// space; above its limit it is too large, and the line says the limit.
+TEST_F(ConventionsTest, OptionNumbersAreDigitsAloneWithinTheirLimits) {
+    SavePicture(MakePicture(2, 2, 3), work / "in.ppm");
+    struct NumberCase {
+        const char* option;
+        const char* value;
+        // The line's reason, after "ormel-host: OPTION: "VALUE" "; empty: taken.
+        const char* said;
+    };
+    const NumberCase cases[] = {
+        {"--max-pixels", "+5", "is not a whole number from 1 to 1099511627776"},
+        {"--max-pixels", " 5", "is not a whole number from 1 to 1099511627776"},
+        {"--max-pixels", "5 ", "is not a whole number from 1 to 1099511627776"},
+        {"--max-pixels", "-0", "is not a whole number from 1 to 1099511627776"},
+        {"--max-pixels", "0", "is not a whole number from 1 to 1099511627776"},
+        {"--max-pixels", "1e6", "is not a whole number from 1 to 1099511627776"},
+        {"--max-pixels", "1099511627777", "is too large (at most 1099511627776)"},
+        {"--max-pixels", "99999999999999999999999", "is too large (at most 1099511627776)"},
+        {"--max-pixels", "1099511627776", ""},
+        {"--max-pixels", "0012", ""},
+        {"--jobs", "+2", "is not a whole number from 1 to 2147483647"},
+        {"--jobs", "2147483648", "is too large (at most 2147483647)"},
+        {"--quality", "+50", "is not a whole number from 1 to 100"},
+        {"--quality", "101", "is too large (at most 100)"},
+        {"--quality", "100", ""},
+        {"--escape-after", "+1", "is not a whole number from 1 to 2147483647"},
+        {"--escape-after", "0x10", "is not a whole number from 1 to 2147483647"},
+        {"--escape-after", "4294967297", "is too large (at most 2147483647)"},
+    };
+    for (const NumberCase& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " \"" + c.value + "\"");
+        const HostResult run =
+            Host({"run", "ORMEL_01", "in.ppm", "out.jpg", "--settings-dir", "./", c.option, c.value});
+        if (!*c.said) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.err, "");
+            fs::remove(work / "out.jpg");
+            continue;
+        }
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, std::string("ormel-host: ") + c.option + ": \"" + c.value + "\" " + c.said +
+                               " (ormel-host --help shows the usage)\n");
+        EXPECT_EQ(FilesIn(work), std::set<std::string>{"in.ppm"});
+    }
+}
+
 TEST_F(ConventionsTest, PluginNamesInAnyCaseByTitleWithTheExtensionOrAsAPath) {
     std::string withoutExtension = ORMEL_04_PATH;
     withoutExtension.resize(withoutExtension.size() - 3);
@@ -327,6 +374,54 @@ TEST_F(ConventionsTest, ProgressOnATerminalCoversReadingFilteringAndWriting) {
         EXPECT_NE(shown.find(done + std::string(40, '#') + "] 100%"), std::string::npos) << done + 1;
     EXPECT_EQ(shown.substr(shown.size() - 58), "\r" + std::string(56, ' ') + "\r");
     EXPECT_TRUE(fs::exists(work / "out.ppm"));
+}
+
+}  // namespace
+
+namespace {
+
+using ClosedOutputTest = BothHostsTest;
+
+// Standard output a pipe that no one reads: every command that prints ends
+// with one line and status 2 instead of dying of SIGPIPE, and a run deletes
+// its temporaries (natively, the folder of its --set record). The reason is
+// the system's: natively "Broken pipe".
+TEST_F(ClosedOutputTest, AClosedPipeOnStandardOutputFailsInOneLine) {
+    SavePicture(MakePicture(300, 200, 3), work / "in.ppm");
+    const fs::path temporaries = root / "tmp";
+    fs::create_directory(temporaries);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    standardOutput = ends[1];
+    struct ClosedCase {
+        std::vector<std::string> words;
+        const char* said;
+    };
+    const std::string cannotWrite = "ormel-host: standard output: cannot write";
+    const ClosedCase cases[] = {
+        {{"info", "ORMEL_04"}, ""},
+        {{"list"}, ""},
+        {{"settings", "ORMEL_04"}, ""},
+        {{"run", "ORMEL_04", "in.ppm", "-", "--format", "ppm", "--set", "levels=3"}, ""},
+        {{"run", "ORMEL_04", "in.ppm", "out.ppm", "--trace", "-"}, " the trace"},
+    };
+    for (const auto& host : hosts)
+        for (const ClosedCase& c : cases) {
+            SCOPED_TRACE(host.back() + " " + testing::PrintToString(c.words));
+            const HostResult run = Run(host, c.words, {"TMPDIR=" + temporaries.string()});
+            EXPECT_EQ(run.signal, 0);
+            EXPECT_EQ(run.status, 2);
+            ExpectOneErrorLine(run.err);
+            EXPECT_EQ(run.err.rfind(cannotWrite + c.said, 0), 0u) << run.err;
+            if (!IsWine(host)) {
+                EXPECT_EQ(run.err, cannotWrite + c.said + (*c.said ? "" : " (Broken pipe)") + "\n");
+                // Wine keeps a folder of its own there.
+                EXPECT_EQ(FilesIn(temporaries), std::set<std::string>{});
+            }
+            EXPECT_EQ(FilesIn(work), std::set<std::string>{"in.ppm"});
+        }
+    close(ends[1]);
 }
 
 }  // namespace

@@ -159,7 +159,8 @@ protected:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addchdir_np(&actions, work.c_str());
         posix_spawn_file_actions_addopen(&actions, 0, standardInput.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, OutPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (standardOutput >= 0) posix_spawn_file_actions_adddup2(&actions, standardOutput, 1);
+        else posix_spawn_file_actions_addopen(&actions, 1, OutPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, ErrPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t pid = 0;
         const int spawned = posix_spawnp(&pid, words[0].c_str(), &actions, nullptr, argv.data(), envp.data());
@@ -205,6 +206,9 @@ protected:
 
     fs::path root;
     fs::path work;
+    // A descriptor that the host gets as its standard output instead of
+    // OutPath(), when set.
+    int standardOutput = -1;
     // The program and its first words: the native host, or Wine and the
     // Windows one.
     std::vector<std::string> hostCommand = {ORMEL_HOST};

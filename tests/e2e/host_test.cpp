@@ -279,38 +279,51 @@ TEST_F(HostTest, SettingsFolderReachesThePluginAsGiven) {
 
 // Line 1 would save the settings if the dialog ever opened.
 TEST_F(HostTest, OptionsRefusesAMalformedScriptBeforeAnyDialog) {
-    const char* const badLines[] = {
-        "frob 1",
-        "click",
-        "click OK",
-        "click 1 2",
-        "click 65536",
-        "scroll 1001",
-        "scroll 1001 sideways",
-        "scroll 1001 thumbtrack 65536",
-        "scroll 1001 thumbtrack 5 6",
-        "key space",
-        "close now",
-        "picker ok",
-        "picker ok 8080FF",
-        "picker ok 0x01000000",
-        "picker ok 0x0080FF add more",
-        "picker ok 0x0080FF twice",
-        "picker cancel 0x0080FF",
-        "picker maybe",
-        "screenshot",
-        "screenshot dialog.gif",
-        "screenshot a.png b.png",
+    struct BadLine {
+        std::string line;
+        // The reason, where the case is about its words.
+        const char* said = "";
     };
-    for (const char* bad : badLines) {
-        SCOPED_TRACE(bad);
-        WriteFile(work / "bad.script", std::string("click 1\n\n# then\n") + bad + "\n");
+    const BadLine badLines[] = {
+        {"frob 1"},
+        {"click"},
+        {"click OK"},
+        {"click 1 2"},
+        {"click 65536"},
+        {"scroll 1001"},
+        {"scroll 1001 sideways"},
+        {"scroll 1001 thumbtrack 65536"},
+        {"scroll 1001 thumbtrack 5 6"},
+        {"key space"},
+        {"close now"},
+        {"picker ok"},
+        {"picker ok 8080FF"},
+        {"picker ok 0x01000000"},
+        {"picker ok 0x0080FF add more"},
+        {"picker ok 0x0080FF twice"},
+        {"picker cancel 0x0080FF"},
+        {"picker maybe"},
+        {"screenshot"},
+        {"screenshot dialog.gif"},
+        {"screenshot a.png b.png"},
+        // Control bytes of the line are shown as \xNN, as in an image's name.
+        {"click 1\x01\x1b[2J", "a control ID expected, not \"1\\x01\\x1b[2J\""},
+        {"frob\x07", "unknown action \"frob\\x07\""},
+        // A lossy picture of a dialog is no screenshot.
+        {"screenshot dialog.jpg", "dialog.jpg: a screenshot is a PNG, BMP or PPM file (use .png, .bmp or .ppm)"},
+        {"screenshot dialog.JPEG", "dialog.JPEG: a screenshot is a PNG, BMP or PPM file"},
+        // A byte order mark counts only at the start of the file.
+        {"\xEF\xBB\xBF" "click 1", "unknown action"},
+    };
+    for (const BadLine& bad : badLines) {
+        SCOPED_TRACE(bad.line);
+        WriteFile(work / "bad.script", "click 1\n\n# then\n" + bad.line + "\n");
         const HostResult run =
             Host({"options", "ORMEL_04", "--settings-dir", "./", "--script", "bad.script"});
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         ExpectOneErrorLine(run.err);
-        EXPECT_NE(run.err.find("bad.script:4: "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(std::string("bad.script:4: ") + bad.said), std::string::npos) << run.err;
         EXPECT_EQ(FilesIn(work), std::set<std::string>{"bad.script"});
     }
 
