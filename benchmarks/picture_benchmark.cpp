@@ -18,23 +18,18 @@
 #include <tuple>
 #include <vector>
 
-#include "filters/color_target/hue_color/hue_color.h"
-#include "filters/color_target/hue_color/hue_color_settings.h"
-#include "filters/color_target/two_color/two_color.h"
-#include "filters/color_target/two_color/two_color_settings.h"
-#include "filters/line_pattern/line_pattern.h"
-#include "filters/line_pattern/line_pattern_settings.h"
-#include "filters/neighbourhood/star_settings.h"
-#include "filters/tone/burn/burn.h"
-#include "filters/tone/burn/burn_settings.h"
-#include "filters/tone/color_characterize/characterize.h"
-#include "filters/tone/hi_light/hi_light.h"
-#include "filters/tone/hi_light/hi_light_settings.h"
-#include "filters/tone/posterize/posterize.h"
-#include "filters/tone/posterize/posterize_settings.h"
+#include "filters/color_target/hue_color/hue_color_filter.h"
+#include "filters/color_target/two_color/saturation_color_filter.h"
+#include "filters/color_target/two_color/value_color_filter.h"
+#include "filters/line_pattern/line_pattern_filter.h"
+#include "filters/neighbourhood/dim/dim_filter.h"
+#include "filters/neighbourhood/softly/softly_filter.h"
+#include "filters/tone/burn/burn_filter.h"
+#include "filters/tone/color_characterize/characterize_filter.h"
+#include "filters/tone/hi_light/hi_light_filter.h"
+#include "filters/tone/posterize/posterize_filter.h"
 #include "frame/host_contract.h"
-#include "frame/processor.h"
-#include "platform/standin/standin.h"
+#include "tests/support/recording_host.h"
 
 namespace {
 
@@ -110,83 +105,55 @@ void MeasurePasses(benchmark::State& state, void (*pass)(uint8_t*)) {
 
 void TablePass(benchmark::State& state) { MeasurePasses(state, TablePassOver); }
 
-// The host's side of a run: the rows it hands out and takes back.
-uint8_t* HostPixels;
-
-int32_t ORMEL_CDECL GetRow(int32_t row, int32_t first, int32_t last, void* buffer, int32_t) {
-    std::memcpy(static_cast<uint8_t*>(buffer) + size_t(first) * 3,
-                HostPixels + size_t(row) * kStride + size_t(first) * 3, size_t(last - first + 1) * 3);
-    return 1;
+// The host's side of a run: the rows it hands out and takes back, unlogged.
+RecordingHost& TheHost() {
+    static RecordingHost host;
+    host.logging = false;
+    return host;
 }
-
-int32_t ORMEL_CDECL PutRow(int32_t row, int32_t first, int32_t last, void* buffer, int32_t) {
-    std::memcpy(HostPixels + size_t(row) * kStride + size_t(first) * 3,
-                static_cast<const uint8_t*>(buffer) + size_t(first) * 3, size_t(last - first + 1) * 3);
-    return 1;
-}
-
-RowProc GetRowVariable = GetRow, PutRowVariable = PutRow;
 
 void FloorOver(uint8_t* pixels) {
-    HostPixels = pixels;
+    RecordingHost& host = TheHost();
+    host.UsePixels(pixels, kWidth, kHeight);
     std::vector<uint8_t> buffer(kStride + 100);
     for (int32_t row = 0; row < kHeight; ++row) {
-        (*GetRowVariable)(row, 0, kWidth - 1, buffer.data(), -1);
+        (*host.getRow)(row, 0, kWidth - 1, buffer.data(), -1);
         benchmark::DoNotOptimize(buffer.data());
-        (*PutRowVariable)(row, 0, kWidth - 1, buffer.data(), -1);
+        (*host.putRow)(row, 0, kWidth - 1, buffer.data(), -1);
     }
 }
 
 void Floor(benchmark::State& state) { MeasurePasses(state, FloorOver); }
 
-// Row steps, each over every row in place, on the plug-in's defaults.
-template <typename Settings>
-Settings Defaults(const RecordLayout& layout) {
-    Settings settings{};
-    ApplyFieldDefaults(layout, &settings);
+// Row steps, each over every row in place, from a record: the filter's
+// defaults or a variant of them.
+template <const auto& Filter>
+typename DescriptorOf<Filter>::Settings Defaults() {
+    typename DescriptorOf<Filter>::Settings settings{};
+    if constexpr (HasSettings<Filter>) ApplyFieldDefaults(*Filter.layout, &settings);
     return settings;
 }
 
-void (*RowStepOfRun)(int32_t row, uint8_t* pixels);
+template <const auto& Filter>
+struct RowSteps {
+    static inline typename DescriptorOf<Filter>::Run Run;
 
-void StepRowsOver(uint8_t* pixels) {
-    for (int32_t row = 0; row < kHeight; ++row) RowStepOfRun(row, pixels + size_t(row) * kStride);
+    template <typename DescriptorOf<Filter>::Settings (*Record)() = Defaults<Filter>>
+    static void Prepare() {
+        DescriptorOf<Filter>::Prepare(Run, Record());
+    }
+    static void Over(uint8_t* pixels) {
+        for (int32_t row = 0; row < kHeight; ++row)
+            DescriptorOf<Filter>::Row(Run, row, kWidth, pixels + size_t(row) * kStride);
+    }
+};
+
+HueColorSettings HueColorUnite() {
+    HueColorSettings settings = Defaults<HueColorFilter>();
+    settings.hueMode = uint16_t(kHueUnite);
+    return settings;
 }
 
-CharacterizeRun TheCharacterizeRun;
-void PrepareCharacterize() { PrepareCharacterizeRun(TheCharacterizeRun); }
-void CharacterizeStep(int32_t, uint8_t* pixels) { CharacterizeRow(TheCharacterizeRun, kWidth, pixels); }
-
-PosterizeRun ThePosterizeRun;
-void PreparePosterize() {
-    PreparePosterizeRun(ThePosterizeRun, Defaults<PosterizeSettings>(PosterizeLayout).levelIndex);
-}
-void PosterizeStep(int32_t, uint8_t* pixels) { PosterizeRow(ThePosterizeRun, kWidth, pixels); }
-
-BurnRun TheBurnRun;
-void PrepareBurn() { PrepareBurnRun(TheBurnRun, Defaults<BurnSettings>(BurnLayout).burnLevel); }
-void BurnStep(int32_t, uint8_t* pixels) { BurnRow(TheBurnRun, kWidth, pixels); }
-
-HiLightRun TheHiLightRun;
-void PrepareHiLight() {
-    const HiLightSettings s = Defaults<HiLightSettings>(HiLightLayout);
-    PrepareHiLightRun(TheHiLightRun, s.redPlus, s.greenPlus, s.bluePlus);
-}
-void HiLightStep(int32_t, uint8_t* pixels) { HiLightRow(TheHiLightRun, kWidth, pixels); }
-
-HueColorRun TheHueColorRun;
-template <int32_t Mode>
-HueColorSettings HueColorSettingsOf() {
-    HueColorSettings s = Defaults<HueColorSettings>(HueColorLayout);
-    s.hueMode = uint16_t(Mode);
-    return s;
-}
-template <int32_t Mode>
-void PrepareHueColor() {
-    const HueColorSettings s = HueColorSettingsOf<Mode>();
-    PrepareHueColorRun(TheHueColorRun, ProcessorFeaturesNow().avx2, s.targetColor, s.hueMode, s.level);
-}
-void HueColorStep(int32_t, uint8_t* pixels) { HueColorRow(TheHueColorRun, kWidth, pixels); }
 template <typename Settings>
 void WriteRecord(const std::filesystem::path& file, const Settings& settings) {
     std::ofstream out(file, std::ios::binary);
@@ -195,41 +162,22 @@ void WriteRecord(const std::filesystem::path& file, const Settings& settings) {
 
 // The defaults but unite, in the settings file FilterProc reads.
 void WriteHueColorUnite(const std::filesystem::path& folder) {
-    WriteRecord(folder / HueColorLayout.settingsFileName, HueColorSettingsOf<kHueUnite>());
+    WriteRecord(folder / HueColorFilter.layout->settingsFileName, HueColorUnite());
 }
-
-TwoColorRun TheTwoColorRun;
-template <TwoColorMeasure Measure, const RecordLayout& Layout>
-void PrepareTwoColor() {
-    const TwoColorSettings s = Defaults<TwoColorSettings>(Layout);
-    PrepareTwoColorRun(TheTwoColorRun, Measure, {s.highLevel, s.lowLevel, s.highColor, s.lowColor});
-}
-void TwoColorStep(int32_t, uint8_t* pixels) { TwoColorRow(TheTwoColorRun, kWidth, pixels); }
-
-LinePatternRun TheLinePatternRun;
-void PrepareLinePattern() {
-    const LinePatternSettings s = Defaults<LinePatternSettings>(LinePatternLayout);
-    PrepareLinePatternRun(TheLinePatternRun, {s.spacingA, s.spacingB, s.scale,
-                                              {s.draw30, s.draw60, s.draw120, s.draw150},
-                                              s.method, s.paintColor});
-}
-void LinePatternStep(int32_t row, uint8_t* pixels) { LinePatternRow(TheLinePatternRun, row, kWidth, pixels); }
 
 // FilterProc of the module at `path`, on its defaults (the settings folder
 // holds no settings file) or on the record `writeSettings` puts there.
 struct LoadedFilter {
     HMODULE module = nullptr;
     decltype(&FilterProc) proc = nullptr;
-    HWND window = nullptr;
     std::string settingsDir;
 };
 LoadedFilter Current;
 
 void FilterProcOver(uint8_t* pixels) {
-    HostPixels = pixels;
-    const ImageExtent extent{kWidth, kHeight};
-    if (Current.proc(Current.window, &extent, &PutRowVariable, &GetRowVariable, Current.settingsDir.c_str()) != 1)
-        std::abort();
+    RecordingHost& host = TheHost();
+    host.UsePixels(pixels, kWidth, kHeight);
+    if (host.Run(Current.proc, Current.settingsDir.c_str()) != 1) std::abort();
 }
 
 // Writes a settings record into the folder a run reads, or nothing.
@@ -242,15 +190,12 @@ void FilterProcOf(benchmark::State& state, const char* path, const SettingsWrite
         return;
     }
     Current.proc = reinterpret_cast<decltype(&FilterProc)>(GetProcAddress(Current.module, "FilterProc"));
-    // The host's progress window, which only takes the reports.
-    Current.window = standin::RegisterWindow([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("ormel-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     if (writeSettings) writeSettings(folder);
     Current.settingsDir = folder.string() + "/";
     MeasurePasses(state, FilterProcOver);
-    standin::UnregisterWindow(Current.window);
     FreeLibrary(Current.module);
     std::filesystem::remove_all(folder);
 }
@@ -258,25 +203,34 @@ void FilterProcOf(benchmark::State& state, const char* path, const SettingsWrite
 struct PictureBenchmark {
     std::string name;
     void (*prepare)();
-    void (*step)(int32_t, uint8_t*);  // null: FilterProc alone
+    void (*pass)(uint8_t*);  // the row step over every row; null: FilterProc alone
     const char* path;
     void (*writeSettings)(const std::filesystem::path&) = nullptr;  // null: the defaults
 };
 
 const PictureBenchmark kFilters[] = {
-    {"ORMEL_01 Color Characterize", PrepareCharacterize, CharacterizeStep, ORMEL_01_PATH},
-    {"ORMEL_02 Hi-Light", PrepareHiLight, HiLightStep, ORMEL_02_PATH},
-    {"ORMEL_03 Burn", PrepareBurn, BurnStep, ORMEL_03_PATH},
-    {"ORMEL_04 Posterize", PreparePosterize, PosterizeStep, ORMEL_04_PATH},
-    {"ORMEL_05 Value->Color", PrepareTwoColor<kMeasureValue, ValueColorLayout>, TwoColorStep, ORMEL_05_PATH},
-    {"ORMEL_06 Saturation->Color", PrepareTwoColor<kMeasureSpread, SaturationColorLayout>, TwoColorStep,
+    {"ORMEL_01 Color Characterize", RowSteps<ColorCharacterizeFilter>::Prepare, RowSteps<ColorCharacterizeFilter>::Over,
+     ORMEL_01_PATH},
+    {"ORMEL_02 Hi-Light", RowSteps<HiLightFilter>::Prepare, RowSteps<HiLightFilter>::Over, ORMEL_02_PATH},
+    {"ORMEL_03 Burn", RowSteps<BurnFilter>::Prepare, RowSteps<BurnFilter>::Over, ORMEL_03_PATH},
+    {"ORMEL_04 Posterize", RowSteps<PosterizeFilter>::Prepare, RowSteps<PosterizeFilter>::Over, ORMEL_04_PATH},
+    {"ORMEL_05 Value->Color", RowSteps<ValueColorFilter>::Prepare, RowSteps<ValueColorFilter>::Over, ORMEL_05_PATH},
+    {"ORMEL_06 Saturation->Color", RowSteps<SaturationColorFilter>::Prepare, RowSteps<SaturationColorFilter>::Over,
      ORMEL_06_PATH},
-    {"ORMEL_07 Hue->Color", PrepareHueColor<kHueTranslate>, HueColorStep, ORMEL_07_PATH},
-    {"ORMEL_07 Hue->Color unite", PrepareHueColor<kHueUnite>, HueColorStep, ORMEL_07_PATH, WriteHueColorUnite},
+    {"ORMEL_07 Hue->Color", RowSteps<HueColorFilter>::Prepare, RowSteps<HueColorFilter>::Over, ORMEL_07_PATH},
+    {"ORMEL_07 Hue->Color unite", RowSteps<HueColorFilter>::Prepare<HueColorUnite>, RowSteps<HueColorFilter>::Over,
+     ORMEL_07_PATH, WriteHueColorUnite},
     {"ORMEL_08 Softly", nullptr, nullptr, ORMEL_08_PATH},
     {"ORMEL_09 Dim", nullptr, nullptr, ORMEL_09_PATH},
-    {"ORMEL_10 Line Pattern", PrepareLinePattern, LinePatternStep, ORMEL_10_PATH},
+    {"ORMEL_10 Line Pattern", RowSteps<LinePatternFilter>::Prepare, RowSteps<LinePatternFilter>::Over, ORMEL_10_PATH},
 };
+
+// The largest range that a star filter's dialog sets.
+int32_t LargestRange(const RecordLayout& layout) {
+    for (int32_t i = 0; i < layout.fieldCount; ++i)
+        if (SameName(layout.fields[i].name, "range")) return layout.fields[i].maximum;
+    std::abort();
+}
 
 benchmark::internal::Benchmark* Timed(benchmark::internal::Benchmark* benchmark) {
     return benchmark->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -287,23 +241,21 @@ const bool Registered = [] {
     Timed(benchmark::RegisterBenchmark("TablePass", TablePass));
     Timed(benchmark::RegisterBenchmark("Floor", Floor));
     for (const PictureBenchmark& filter : kFilters) {
-        if (filter.step)
+        if (filter.pass)
             Timed(benchmark::RegisterBenchmark(("RowStep/" + filter.name).c_str(), [&filter](benchmark::State& state) {
                 filter.prepare();
-                RowStepOfRun = filter.step;
-                MeasurePasses(state, StepRowsOver);
+                MeasurePasses(state, filter.pass);
             }));
         Timed(benchmark::RegisterBenchmark(("FilterProc/" + filter.name).c_str(), FilterProcOf, filter.path,
                                            SettingsWriter(filter.writeSettings)));
     }
     // The star filters at every range of their dialogs: the cost should not
     // grow with it.
-    for (const auto& [name, path, fileName, largest] :
-         {std::tuple{"ORMEL_08 Softly", ORMEL_08_PATH, "ormel_08.dat", 8},
-          std::tuple{"ORMEL_09 Dim", ORMEL_09_PATH, "ormel_09.dat", 6}})
-        for (int32_t range = 1; range <= largest; ++range) {
-            const SettingsWriter writeSettings = [fileName = fileName, range](const std::filesystem::path& folder) {
-                WriteRecord(folder / fileName, StarSettings{range, 1, 1, 1});
+    for (const auto& [name, path, layout] : {std::tuple{"ORMEL_08 Softly", ORMEL_08_PATH, SoftlyFilter.layout},
+                                             std::tuple{"ORMEL_09 Dim", ORMEL_09_PATH, DimFilter.layout}})
+        for (int32_t range = 1; range <= LargestRange(*layout); ++range) {
+            const SettingsWriter writeSettings = [layout = layout, range](const std::filesystem::path& folder) {
+                WriteRecord(folder / layout->settingsFileName, StarSettings{range, 1, 1, 1});
             };
             Timed(benchmark::RegisterBenchmark(
                 ("FilterProc/" + std::string(name) + "/range:" + std::to_string(range)).c_str(),

@@ -9,9 +9,10 @@ struct ImageExtent {
     int32_t height;
 };
 
-// The host's row callback: (row, first column, last column, buffer, -1).
+// The host's row callback: (row, first column, last column, buffer, -1): the
+// plug-in passes -1 as the last argument, always.
 typedef int32_t(ORMEL_CDECL* RowProc)(int32_t row, int32_t firstColumn, int32_t lastColumn,
-                                       void* buffer, int32_t fifth);
+                                       void* buffer, int32_t minusOne);
 
 // The window message that carries progress to the host window.
 constexpr UINT kProgressMessage = WM_USER;

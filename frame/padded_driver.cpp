@@ -1,6 +1,6 @@
 #include "frame/padded_driver.h"
 
-#include "frame/driver_steps.h"
+#include "frame/work_block_and_progress.h"
 
 static constexpr int64_t kLargestBlock = PTRDIFF_MAX;
 

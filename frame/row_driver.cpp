@@ -1,6 +1,6 @@
 #include "frame/row_driver.h"
 
-#include "frame/driver_steps.h"
+#include "frame/work_block_and_progress.h"
 
 int32_t RowBufferSize(int32_t width) {
     if (width < 0) return -1;

@@ -1,23 +1,7 @@
-#include "filters/line_pattern/line_pattern.h"
+#include "filters/line_pattern/line_pattern_filter.h"
 #include "filters/line_pattern/line_pattern_ids.h"
-#include "filters/line_pattern/line_pattern_settings.h"
 #include "frame/option_dialog.h"
 #include "frame/plugin.h"
-#include "frame/settings.h"
-
-static LinePatternSettings Settings;
-
-static LinePatternRun Run;
-
-static void PrepareRun() {
-    PrepareLinePatternRun(Run, {Settings.spacingA, Settings.spacingB, Settings.scale,
-                                {Settings.draw30, Settings.draw60, Settings.draw120, Settings.draw150},
-                                Settings.method, Settings.paintColor});
-}
-
-static void LinePatternRowStep(int32_t y, int32_t width, uint8_t* pixels) {
-    LinePatternRow(Run, y, width, pixels);
-}
 
 static constexpr RadioGroup RadioGroups[] = {
     {.field = FieldNamed(LinePatternFields, "method"), .firstId = LINE_PATTERN_BLACK},
@@ -56,12 +40,4 @@ static constexpr DialogDescription Dialog = {
     .scrolls = Scrolls,
 };
 
-constexpr PluginDescription Plugin = {
-    .titleLimit = 22,
-    .loadSettings = LoadSettings,
-    .record = &Settings,
-    .layout = &LinePatternLayout,
-    .prepareRun = PrepareRun,
-    .rowStep = LinePatternRowStep,
-    .dialog = &Dialog,
-};
+constexpr PluginDescription Plugin = RowFilterPlugin<LinePatternFilter>(22, &Dialog);

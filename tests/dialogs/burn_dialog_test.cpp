@@ -17,7 +17,7 @@ protected:
     fs::path File() const { return dir / "ormel_03.dat"; }
     std::optional<Bytes> Saved() const { return ReadFile(File()); }
 
-    PluginModule plugin;
+    PluginExports plugin;
 };
 
 // The reserved word goes back as the record holds it: as read from a file,

@@ -39,7 +39,7 @@ protected:
         return checked;
     }
 
-    PluginModule plugin;
+    PluginExports plugin;
 };
 
 TEST_F(FrameBindings, OpensWithEverySwatchReadoutCheckAndRadioFromTheRecord) {

@@ -16,7 +16,7 @@ protected:
     }
     fs::path File() const { return dir / "ormel_02.dat"; }
 
-    PluginModule plugin;
+    PluginExports plugin;
 };
 
 // Each bar moved its own way in one dialog: the record holds red, green and

@@ -41,7 +41,7 @@ protected:
     }
     fs::path File() const { return dir / "ormel_07.dat"; }
 
-    PluginModule plugin;
+    PluginExports plugin;
 };
 
 TEST_F(HueColorDialog, OpensFromTheDefaultsInEitherLanguage) {

@@ -67,7 +67,7 @@ protected:
         return ReadFile(File());
     }
 
-    PluginModule plugin;
+    PluginExports plugin;
 };
 
 TEST_F(LinePatternDialog, OpensFromTheDefaultsInEitherLanguage) {

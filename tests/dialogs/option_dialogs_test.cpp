@@ -153,7 +153,7 @@ protected:
     fs::path File() const { return dir / Layout().settingsFileName; }
     std::optional<Bytes> Saved() const { return ReadFile(File()); }
 
-    PluginModule plugin;
+    PluginExports plugin;
 };
 
 // A bar's position other than the one it shows for `value`.

@@ -30,7 +30,7 @@ void PressCancel(HWND dialog) { EXPECT_TRUE(standin::Click(dialog, IDCANCEL)); }
 TEST_F(OptionFlow, WithoutAFileCancelLeavesNoneAndOkWritesExactlyTheDefaults) {
     for (const PluginCase& p : kPlugins) {
         SCOPED_TRACE(p.name);
-        const PluginModule plugin = Load(p.path);
+        const PluginExports plugin = Load(p.path);
         ASSERT_NE(plugin.option, nullptr);
         EXPECT_EQ(OpenOptions(plugin, PressCancel), 1);
         EXPECT_TRUE(FolderEntries().empty());
@@ -42,7 +42,7 @@ TEST_F(OptionFlow, WithoutAFileCancelLeavesNoneAndOkWritesExactlyTheDefaults) {
 }
 
 TEST_F(OptionFlow, PosterizeCancelAfterAChangeKeepsTheFileAndTheRunUsesIt) {
-    const PluginModule plugin = Load(ORMEL_04_PATH);
+    const PluginExports plugin = Load(ORMEL_04_PATH);
     const Bytes file = PosterizeRecord(5, 0x11223344);
     WriteFile(dir / "ormel_04.dat", file);
     OpenOptions(plugin, [](HWND dialog) {
@@ -56,7 +56,7 @@ TEST_F(OptionFlow, PosterizeCancelAfterAChangeKeepsTheFileAndTheRunUsesIt) {
 }
 
 TEST_F(OptionFlow, HueColorCancelAfterChangingEverythingKeepsTheFileAndTheRunUsesIt) {
-    const PluginModule plugin = Load(ORMEL_07_PATH);
+    const PluginExports plugin = Load(ORMEL_07_PATH);
     const Bytes file = HueColorRecord(128, 0x000080FF, 1, {0x5A, 0xA5});
     WriteFile(dir / "ormel_07.dat", file);
     standin::SetColorPickerDriver([](const CHOOSECOLORA& choose) -> std::optional<COLORREF> {
@@ -105,7 +105,7 @@ TEST_F(OptionFlow, OkWithoutAChangeWritesTheRecordAsLoaded) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const PluginModule plugin = Load(c.plugin.path);
+        const PluginExports plugin = Load(c.plugin.path);
         const fs::path path = dir / c.plugin.fileName;
         WriteFile(path, c.before);
         RunOnPixel(plugin, {1, 2, 3});
@@ -116,7 +116,7 @@ TEST_F(OptionFlow, OkWithoutAChangeWritesTheRecordAsLoaded) {
 }
 
 TEST_F(OptionFlow, DirectoryWithoutSeparatorGluesTheFileNameToIt) {
-    const PluginModule plugin = Load(ORMEL_04_PATH);
+    const PluginExports plugin = Load(ORMEL_04_PATH);
     fs::create_directories(dir / "plugins");
     WriteFile(dir / "pluginsormel_04.dat", PosterizeRecord(6, 0));
     WriteFile(dir / "plugins" / "ormel_04.dat", PosterizeRecord(1, 0));
@@ -133,7 +133,7 @@ TEST_F(OptionFlow, DirectoryWithoutSeparatorGluesTheFileNameToIt) {
 // leaves none, and no temporary beside it.
 TEST_F(OptionFlow, ASaveThatFailsAtAnyStepKeepsTheOldFileAndLeavesNothingElse) {
     using standin::FileCall;
-    const PluginModule plugin = Load(ORMEL_04_PATH);
+    const PluginExports plugin = Load(ORMEL_04_PATH);
     const Bytes file = PosterizeRecord(3, 0x01020304);
     const struct {
         const char* what;
@@ -166,7 +166,7 @@ TEST_F(OptionFlow, ASaveThatFailsAtAnyStepKeepsTheOldFileAndLeavesNothingElse) {
 // A link where the settings file is: it is read through, and OK replaces the
 // link with the record, never writing into what it points at.
 TEST_F(OptionFlow, ALinkedSettingsFileIsReadThroughAndReplacedNotWrittenThrough) {
-    const PluginModule plugin = Load(ORMEL_04_PATH);
+    const PluginExports plugin = Load(ORMEL_04_PATH);
     const Bytes elsewhere = PosterizeRecord(6, 0);
     WriteFile(dir / "elsewhere.dat", elsewhere);
     fs::create_symlink(dir / "elsewhere.dat", dir / "ormel_04.dat");
@@ -181,7 +181,7 @@ TEST_F(OptionFlow, ALinkedSettingsFileIsReadThroughAndReplacedNotWrittenThrough)
 }
 
 TEST_F(OptionFlow, ADialogThatCannotOpenSavesNothing) {
-    const PluginModule plugin = Load(ORMEL_04_PATH);
+    const PluginExports plugin = Load(ORMEL_04_PATH);
     standin::SetDialogCreationFailure(true);
     EXPECT_EQ(OpenOptions(plugin, PressOk), 0);
     EXPECT_TRUE(FolderEntries().empty());
@@ -194,7 +194,7 @@ TEST_F(OptionFlow, ADialogThatCannotOpenSavesNothing) {
 // The path holds 255 characters: at most 243 of directory before the 12 of
 // "ormel_04.dat". A longer directory is neither read nor written.
 TEST_F(OptionFlow, AnOverlongDirectoryNeverGetsAFile) {
-    const PluginModule plugin = Load(ORMEL_04_PATH);
+    const PluginExports plugin = Load(ORMEL_04_PATH);
     std::string longest = settingsDir;
     longest.resize(242, 'd');
     longest += "/";

@@ -99,7 +99,7 @@ protected:
 
     // FilterOption with `user` in the user's place; the number of dialogs
     // that opened.
-    int OpenOptions(const PluginModule& plugin, const std::string& directory,
+    int OpenOptions(const PluginExports& plugin, const std::string& directory,
                     const std::function<void(HWND dialog)>& user) {
         int opened = 0;
         standin::SetDialogDriver([&](HWND dialog) {
@@ -110,7 +110,7 @@ protected:
         standin::SetDialogDriver(nullptr);
         return opened;
     }
-    int OpenOptions(const PluginModule& plugin, const std::function<void(HWND dialog)>& user) {
+    int OpenOptions(const PluginExports& plugin, const std::function<void(HWND dialog)>& user) {
         return OpenOptions(plugin, settingsDir, user);
     }
 

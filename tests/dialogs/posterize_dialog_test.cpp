@@ -18,7 +18,7 @@ protected:
         ASSERT_NE(plugin.option, nullptr);
     }
 
-    PluginModule plugin;
+    PluginExports plugin;
 };
 
 TEST_F(PosterizeDialog, DraggingShowsTwoToTenLevelsForZeroToEight) {

@@ -38,7 +38,7 @@ protected:
     }
     std::optional<Bytes> Saved() { return ReadFile(dir / GetParam().file); }
 
-    PluginModule plugin;
+    PluginExports plugin;
 };
 
 void ExpectRange(HWND dialog, int32_t range) {

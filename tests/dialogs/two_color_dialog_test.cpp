@@ -70,7 +70,7 @@ protected:
         return TwoColorRecord(c.highLevel, c.lowLevel, c.high, c.low);
     }
 
-    PluginModule plugin;
+    PluginExports plugin;
 };
 
 TEST_P(TwoColorDialog, OpensFromTheDefaultsInEitherLanguage) {

@@ -14,54 +14,34 @@
 #include "filters/neighbourhood/softly/softly.h"
 #include "frame/padded_driver.h"
 #include "tests/frame/plugin_fixture.h"
+#include "tests/support/recording_host.h"
 
 namespace {
 
-// The host side of one run and what the row step saw.
-struct PaddedRun {
-    int32_t width = 0;
-    std::vector<std::vector<uint8_t>> image;
-    std::vector<std::string> events;
+// What the test's row step is told and what it saw.
+struct StepProbe {
     int32_t margin = 1;
     int32_t workBytesPerColumn = 0;
     // Checks the row step makes on the block, once per row.
     void (*inspect)(const PaddedImage& image, int32_t row, const uint8_t* output, void* work) = nullptr;
     std::vector<void*> works;
-    std::vector<const uint8_t*> outputs;
 };
 
-PaddedRun* Current;
-RowProc GetRowVariable;
-RowProc PutRowVariable;
+StepProbe* Probe;
+RecordingHost* Host;
 
-std::string Call(const char* name, int32_t row, int32_t first, int32_t last, int32_t fifth) {
+std::string Call(const char* name, int32_t row, int32_t first, int32_t last, int32_t minusOne) {
     return std::string(name) + " " + std::to_string(row) + " " + std::to_string(first) + " " +
-           std::to_string(last) + " " + std::to_string(fifth);
+           std::to_string(last) + " " + std::to_string(minusOne);
 }
 
-int32_t GetRow(int32_t row, int32_t first, int32_t last, void* buffer, int32_t fifth) {
-    Current->events.push_back(Call("getRow", row, first, last, fifth));
-    if (row >= 0 && row < int32_t(Current->image.size()) && last >= first)
-        std::memcpy(buffer, Current->image[size_t(row)].data(), size_t(last - first + 1) * 3);
-    return 0;
-}
-
-int32_t PutRow(int32_t row, int32_t first, int32_t last, void* buffer, int32_t fifth) {
-    Current->events.push_back(Call("putRow", row, first, last, fifth) + " polls " +
-                              std::to_string(standin::EscapePolls()));
-    Current->outputs.push_back(static_cast<const uint8_t*>(buffer));
-    if (row >= 0 && row < int32_t(Current->image.size()) && last >= first)
-        std::memcpy(Current->image[size_t(row)].data(), buffer, size_t(last - first + 1) * 3);
-    return 0;
-}
-
-int32_t Margin() { return Current->margin; }
+int32_t Margin() { return Probe->margin; }
 
 // Copies each source pixel, each channel plus one, so that written rows show.
 void MarkRow(const PaddedImage& image, int32_t row, uint8_t* output, void* work) {
-    Current->events.push_back("step " + std::to_string(row));
-    Current->works.push_back(work);
-    if (Current->inspect) Current->inspect(image, row, output, work);
+    Host->Note("step", row);
+    Probe->works.push_back(work);
+    if (Probe->inspect) Probe->inspect(image, row, output, work);
     for (int32_t x = 0; x < image.width; ++x)
         for (int32_t c = 0; c < 3; ++c) output[3 * x + c] = uint8_t(PaddedPixel(image, x, row)[c] + 1);
 }
@@ -72,14 +52,8 @@ uint8_t Byte(int32_t x, int32_t y, int32_t c) { return uint8_t(7 * x + 61 * y + 
 class PaddedDriverTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        window = standin::RegisterWindow([this](UINT message, WPARAM w, LPARAM l) -> LRESULT {
-            run.events.push_back("progress " + std::to_string(message) + " " + std::to_string(w) +
-                                 " " + std::to_string(l));
-            return 0;
-        });
-        Current = &run;
-        GetRowVariable = GetRow;
-        PutRowVariable = PutRow;
+        Probe = &run;
+        Host = &host;
         standin::SetEscapeDownFromCall(0);
         blocksBefore = standin::LiveGlobalBlocks();
     }
@@ -87,26 +61,33 @@ protected:
         standin::SetGlobalAllocFailure(false);
         standin::SetGlobalLockFailure(false);
         standin::SetEscapeDownFromCall(0);
-        standin::UnregisterWindow(window);
         EXPECT_EQ(standin::LiveGlobalBlocks(), blocksBefore);
     }
 
     int32_t Run(int32_t width, int32_t height) {
-        run.width = width;
-        run.image.clear();
-        for (int32_t y = 0; y < height && width > 0 && width <= 4096; ++y) {
-            std::vector<uint8_t> row;
-            for (int32_t x = 0; x < width; ++x)
-                for (int32_t c = 0; c < 3; ++c) row.push_back(Byte(x, y, c));
-            run.image.push_back(row);
+        if (width > 0 && width <= 4096 && height > 0) {
+            std::vector<uint8_t> bytes;
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x)
+                    for (int32_t c = 0; c < 3; ++c) bytes.push_back(Byte(x, y, c));
+            host.SetImage(width, height, bytes);
+        } else {
+            host.UsePixels(nullptr, width, height);
         }
-        const ImageExtent extent{width, height};
         const PaddedImageFilter filter = {Margin, run.workBytesPerColumn, MarkRow};
-        return PaddedImageDriver(window, &extent, &PutRowVariable, &GetRowVariable, filter);
+        return PaddedImageDriver(host.window, &host.extent, &host.putRow, &host.getRow, filter);
     }
 
-    PaddedRun run;
-    HWND window = nullptr;
+    // The buffers handed to putRow, in order.
+    std::vector<const void*> Outputs() const {
+        std::vector<const void*> outputs;
+        for (const HostCall& call : host.calls)
+            if (call.kind == HostCallKind::kPutRow) outputs.push_back(call.buffer);
+        return outputs;
+    }
+
+    StepProbe run;
+    RecordingHost host;
     int blocksBefore = 0;
 };
 
@@ -135,17 +116,16 @@ TEST_F(PaddedDriverTest, ReadsEveryRowFirstThenWritesRowByRowWithProgress) {
         {1, {{0, 0}}}, {5, {{0, 0}}}, {6, {{0, 0}, {5, 83}}}, {7, {{0, 0}, {5, 71}}},
     };
     for (const Case& c : cases) {
-        run.events.clear();
-        run.outputs.clear();
         standin::SetEscapeDownFromCall(0);
         EXPECT_EQ(Run(3, c.height), 1);
-        EXPECT_EQ(run.events, Expected(3, c.height, c.height, c.reports)) << "height " << c.height;
+        EXPECT_EQ(host.Log(), Expected(3, c.height, c.height, c.reports)) << "height " << c.height;
         // Every row is written from the one output row and back to the host marked.
-        EXPECT_EQ(std::count(run.outputs.begin(), run.outputs.end(), run.outputs[0]), c.height);
+        const std::vector<const void*> outputs = Outputs();
+        EXPECT_EQ(std::count(outputs.begin(), outputs.end(), outputs[0]), c.height);
         for (int32_t y = 0; y < c.height; ++y)
             for (int32_t x = 0; x < 3; ++x)
                 for (int32_t c2 = 0; c2 < 3; ++c2)
-                    EXPECT_EQ(run.image[size_t(y)][size_t(3 * x + c2)], uint8_t(Byte(x, y, c2) + 1));
+                    EXPECT_EQ(host.Row(y)[3 * x + c2], uint8_t(Byte(x, y, c2) + 1));
     }
 }
 
@@ -219,13 +199,12 @@ TEST_F(PaddedDriverTest, WorkMemoryIsZeroFilledAndTheSameForEveryRow) {
 // computed or written, and the run still ends as usual.
 TEST_F(PaddedDriverTest, EscapeLeavesTheFilterPassAfterTheRowJustWritten) {
     for (int32_t downFrom : {1, 3, 7}) {
-        run.events.clear();
         standin::SetEscapeDownFromCall(downFrom);
         EXPECT_EQ(Run(2, 7), 1);
-        EXPECT_EQ(run.events, Expected(2, 7, downFrom, {{0, 0}, {5, 71}})) << downFrom;
+        EXPECT_EQ(host.Log(), Expected(2, 7, downFrom, {{0, 0}, {5, 71}})) << downFrom;
         EXPECT_EQ(standin::EscapePolls(), downFrom);
         for (int32_t y = 0; y < 7; ++y)
-            EXPECT_EQ(run.image[size_t(y)][0], uint8_t(Byte(0, y, 0) + (y < downFrom ? 1 : 0))) << y;
+            EXPECT_EQ(host.Row(y)[0], uint8_t(Byte(0, y, 0) + (y < downFrom ? 1 : 0))) << y;
     }
 }
 
@@ -239,10 +218,9 @@ TEST_F(PaddedDriverTest, NoMemoryMeansResultZeroAndNothingSeen) {
         [] { standin::SetGlobalLockFailure(true); },
     };
     for (const auto& fail : failures) {
-        run.events.clear();
         fail();
         EXPECT_EQ(Run(4, 6), 0);
-        EXPECT_TRUE(run.events.empty());
+        EXPECT_TRUE(host.calls.empty());
         EXPECT_EQ(standin::LiveGlobalBlocks(), blocksBefore);
         standin::SetGlobalAllocFailure(false);
         standin::SetGlobalLockFailure(false);
@@ -271,10 +249,9 @@ TEST_F(PaddedDriverTest, BlocksThatCannotBeSizedAreRefused) {
     };
     const Case refused[] = {{INT_MAX, INT_MAX, 1}, {2, 2, -1}, {-1, 3, 1}, {1, 1, INT_MAX}};
     for (const Case& c : refused) {
-        run.events.clear();
         run.margin = c.margin;
         EXPECT_EQ(Run(c.width, c.height), 0) << c.width << " " << c.height << " " << c.margin;
-        EXPECT_TRUE(run.events.empty());
+        EXPECT_TRUE(host.calls.empty());
     }
 }
 
@@ -282,14 +259,12 @@ TEST_F(PaddedDriverTest, BlocksThatCannotBeSizedAreRefused) {
 // no pixels.
 TEST_F(PaddedDriverTest, EmptyImages) {
     for (int32_t height : {0, -1, INT_MIN}) {
-        run.events.clear();
         EXPECT_EQ(Run(4, height), 1);
-        EXPECT_EQ(run.events, std::vector<std::string>{"progress 1024 0 0"}) << height;
+        EXPECT_EQ(host.Log(), std::vector<std::string>{"progress 1024 0 0"}) << height;
     }
-    run.events.clear();
     run.workBytesPerColumn = 72;
     EXPECT_EQ(Run(0, 2), 1);
-    EXPECT_EQ(run.events, Expected(0, 2, 2, {{0, 0}}));
+    EXPECT_EQ(host.Log(), Expected(0, 2, 2, {{0, 0}}));
     EXPECT_EQ(run.works, (std::vector<void*>{nullptr, nullptr}));
 }
 
@@ -318,31 +293,18 @@ TEST_F(StarFilterProc, RunsTheRecordsStarOverTheWholeImage) {
         {ORMEL_08_PATH, "ormel_08.dat", INT_MAX, 0, true},
     };
     constexpr int32_t kWidth = 6, kHeight = 5;
-    static std::vector<uint8_t> Image;
-    static int Calls;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.file << " range " << c.range);
-        const PluginModule plugin = Load(c.path);
+        const PluginExports plugin = Load(c.path);
         WriteFile(dir / c.file, Words({c.range, 1, 1, 1}));
-        Image.clear();
-        for (int32_t i = 0; i < kWidth * kHeight * 3; ++i) Image.push_back(uint8_t(i * 37 % 251));
-        const std::vector<uint8_t> before = Image;
-        Calls = 0;
-        RowProc put = [](int32_t row, int32_t, int32_t, void* buffer, int32_t) -> int32_t {
-            ++Calls;
-            std::memcpy(Image.data() + row * kWidth * 3, buffer, kWidth * 3);
-            return 0;
-        };
-        RowProc get = [](int32_t row, int32_t, int32_t, void* buffer, int32_t) -> int32_t {
-            ++Calls;
-            std::memcpy(buffer, Image.data() + row * kWidth * 3, kWidth * 3);
-            return 0;
-        };
-        const ImageExtent extent{kWidth, kHeight};
-        const int32_t result = plugin.proc(progressWindow, &extent, &put, &get, settingsDir.c_str());
+        std::vector<uint8_t> before;
+        for (int32_t i = 0; i < kWidth * kHeight * 3; ++i) before.push_back(uint8_t(i * 37 % 251));
+        RecordingHost host;
+        host.SetImage(kWidth, kHeight, before);
+        const int32_t result = host.Run(plugin.proc, settingsDir.c_str());
         if (c.runRange == 0) {
             EXPECT_EQ(result, 0);
-            EXPECT_EQ(Calls, 0);
+            EXPECT_TRUE(host.calls.empty());
             continue;
         }
         EXPECT_EQ(result, 1);
@@ -363,7 +325,7 @@ TEST_F(StarFilterProc, RunsTheRecordsStarOverTheWholeImage) {
             for (int32_t x = 0; x < kWidth; ++x) {
                 uint8_t expected[3];
                 StarPixel(run, PaddedPixel(view, x, y), stride, expected);
-                EXPECT_EQ(std::memcmp(Image.data() + (y * kWidth + x) * 3, expected, 3), 0) << x << ", " << y;
+                EXPECT_EQ(std::memcmp(host.Row(y) + x * 3, expected, 3), 0) << x << ", " << y;
             }
     }
 }

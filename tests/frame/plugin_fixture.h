@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/frame/plugin_module.h"
+#include "tests/frame/plugin_exports.h"
+#include "tests/support/recording_host.h"
 
 namespace fs = std::filesystem;
 
@@ -57,42 +58,30 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
         settingsDir = dir.string() + "/";
-        progressWindow = standin::RegisterWindow([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
     }
     void TearDown() override {
-        standin::UnregisterWindow(progressWindow);
         for (HMODULE module : loaded) FreeLibrary(module);
         fs::remove_all(dir);
     }
 
-    PluginModule Load(const char* path) {
-        PluginModule plugin = LoadPlugin(path);
+    PluginExports Load(const char* path) {
+        PluginExports plugin = LoadPlugin(path);
         if (plugin.module) loaded.push_back(plugin.module);
         return plugin;
     }
 
     // What a run over a one-pixel image makes of the pixel.
-    Pixel RunOnPixel(const PluginModule& plugin, Pixel pixel, const std::string& directory) {
-        Current = pixel;
-        RowProc put = [](int32_t, int32_t, int32_t, void* buffer, int32_t) -> int32_t {
-            std::memcpy(Current.data(), buffer, 3);
-            return 0;
-        };
-        RowProc get = [](int32_t, int32_t, int32_t, void* buffer, int32_t) -> int32_t {
-            std::memcpy(buffer, Current.data(), 3);
-            return 0;
-        };
-        const ImageExtent extent{1, 1};
-        EXPECT_EQ(plugin.proc(progressWindow, &extent, &put, &get, directory.c_str()), 1);
-        return Current;
+    Pixel RunOnPixel(const PluginExports& plugin, Pixel pixel, const std::string& directory) {
+        RecordingHost host;
+        host.SetImage(1, 1, {pixel.begin(), pixel.end()});
+        EXPECT_EQ(host.Run(plugin.proc, directory.c_str()), 1);
+        return {host.pixels[0], host.pixels[1], host.pixels[2]};
     }
-    Pixel RunOnPixel(const PluginModule& plugin, Pixel pixel) {
+    Pixel RunOnPixel(const PluginExports& plugin, Pixel pixel) {
         return RunOnPixel(plugin, pixel, settingsDir);
     }
 
     fs::path dir;
     std::string settingsDir;
     std::vector<HMODULE> loaded;
-    HWND progressWindow = nullptr;
-    static inline Pixel Current;
 };

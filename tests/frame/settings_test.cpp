@@ -22,7 +22,7 @@ protected:
         return RunOnPixel(plugin, pixel, directory);
     }
 
-    PluginModule plugin;
+    PluginExports plugin;
 };
 
 // Posterize's levelIndex decides what one byte becomes.

@@ -6,7 +6,7 @@
 // 4 fail the second; blocks over 4 MB fail too), width, height, Escape poll (0 never), record length,
 // the record, then pixels repeated over the image.
 #include <algorithm>
-#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "filters/neighbourhood/star.h"
@@ -15,6 +15,7 @@
 #include "host/records/record_text.h"
 #include "platform/standin/standin.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/support/recording_host.h"
 
 namespace fs = std::filesystem;
 
@@ -30,7 +31,8 @@ struct Plugin {
 std::vector<Plugin> Plugins;  // by number, from 1
 fs::path Folder;
 std::string SettingsDir;
-HWND ProgressWindow;
+RecordingHost* Host;
+bool RowDriver;
 
 enum EventKind { kGet, kPut, kProgress };
 struct Event {
@@ -40,43 +42,35 @@ struct Event {
     bool operator==(const Event&) const = default;
 };
 
-// The run under way: the image, and what the plug-in has done to the host.
-struct Run {
-    int32_t width = 0, height = 0;
-    bool rowDriver = true;
-    std::vector<uint8_t> image;
-    std::vector<Event> events;
-} Current;
-
-void CheckCall(int32_t row, int32_t first, int32_t last, void* buffer, int32_t fifth) {
-    Require(row >= 0 && row < Current.height, "a row outside the image");
-    Require(first == 0 && last == Current.width - 1 && fifth == -1, "wrong columns or fifth argument");
-    Require(buffer != nullptr, "no buffer");
-}
-
-uint8_t* ImageRow(int32_t row) { return Current.image.data() + size_t(row) * size_t(Current.width) * 3; }
-
-int32_t GetRow(int32_t row, int32_t first, int32_t last, void* buffer, int32_t fifth) {
-    CheckCall(row, first, last, buffer, fifth);
-    Current.events.push_back({kGet, row});
-    if (Current.width > 0) std::memcpy(buffer, ImageRow(row), size_t(Current.width) * 3);
-    return 0;
-}
-
-int32_t PutRow(int32_t row, int32_t first, int32_t last, void* buffer, int32_t fifth) {
-    CheckCall(row, first, last, buffer, fifth);
-    Current.events.push_back({kPut, row});
-    const auto* bytes = static_cast<const uint8_t*>(buffer);
+// Every call as the host relies on it, checked as it is made.
+void CheckCall(const HostCall& call) {
+    if (call.kind == HostCallKind::kProgress) {
+        Require(call.message == kProgressMessage, "a message other than progress");
+        return;
+    }
+    Require(call.row >= 0 && call.row < Host->extent.height, "a row outside the image");
+    Require(call.first == 0 && call.last == Host->extent.width - 1 && call.minusOne == -1,
+            "wrong columns or last argument");
+    Require(call.buffer != nullptr, "no buffer");
     // The row buffer is zero-filled and getRow writes only the row.
-    if (Current.rowDriver)
+    if (call.kind == HostCallKind::kPutRow && RowDriver) {
+        const auto* bytes = static_cast<const uint8_t*>(call.buffer);
         for (size_t i = 0; i < kRowSpare; ++i)
-            Require(bytes[size_t(Current.width) * 3 + i] == 0, "a row step wrote past its row");
-    if (Current.width > 0) std::memcpy(ImageRow(row), bytes, size_t(Current.width) * 3);
-    return 0;
+            Require(bytes[size_t(Host->extent.width) * 3 + i] == 0, "a row step wrote past its row");
+    }
 }
 
-RowProc GetRowProc = GetRow;
-RowProc PutRowProc = PutRow;
+// What the host saw, in the form of the contract's expectations.
+std::vector<Event> EventsOf(const std::vector<HostCall>& calls) {
+    std::vector<Event> events;
+    for (const HostCall& call : calls) {
+        if (call.kind == HostCallKind::kGetRow) events.push_back({kGet, call.row});
+        if (call.kind == HostCallKind::kPutRow) events.push_back({kPut, call.row});
+        if (call.kind == HostCallKind::kProgress)
+            events.push_back({kProgress, int32_t(call.wParam) * 1000 + int32_t(call.lParam)});
+    }
+    return events;
+}
 
 void Progress(std::vector<Event>& events, int32_t row, int32_t height) {
     if (row % 5 == 0) events.push_back({kProgress, 3000 + row * 100 / height});
@@ -128,11 +122,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     standin::SetLargestGlobalAlloc(4 << 20);
     Folder = FuzzFolder("fuzz_filter");
     SettingsDir = Folder.string() + "/";
-    ProgressWindow = standin::RegisterWindow([](UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
-        Require(message == kProgressMessage, "a message other than progress");
-        Current.events.push_back({kProgress, int32_t(wParam) * 1000 + int32_t(lParam)});
-        return 0;
-    });
+    static RecordingHost host;
+    host.onCall = CheckCall;
+    Host = &host;
     return 0;
 }
 
@@ -151,31 +143,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A file shorter than the record leaves the rest as an earlier input
     // left it; it starts from zero, as right after loading, when a 0 x 0 run
     // loads an all-zero file first.
-    ImageExtent extent{0, 0};
+    RowDriver = !plugin.padded;
     const RecordLayout* layout = RecordLayoutFor(SettingsFileName(number));
     if (layout && !(flags & 1) && record.size() < size_t(layout->size)) {
         const std::vector<uint8_t> zero(size_t(layout->size), 0);
         PutFile(file, &zero);
-        plugin.proc(ProgressWindow, &extent, &PutRowProc, &GetRowProc, SettingsDir.c_str());
+        Host->SetImage(0, 0);
+        Host->Run(plugin.proc, SettingsDir.c_str());
     }
 
     PutFile(file, flags & 1 ? nullptr : &record);
-    Current = {};
-    Current.width = width;
-    Current.height = height;
-    Current.rowDriver = !plugin.padded;
+    std::vector<uint8_t> image;
     if (width > 0 && height > 0) {
-        Current.image.resize(size_t(width) * size_t(height) * 3);
-        for (size_t i = 0; i < Current.image.size() && !pixels.empty(); ++i)
-            Current.image[i] = pixels[i % pixels.size()];
+        image.resize(size_t(width) * size_t(height) * 3);
+        for (size_t i = 0; i < image.size() && !pixels.empty(); ++i) image[i] = pixels[i % pixels.size()];
     }
+    Host->SetImage(width, height, std::move(image));
     standin::SetGlobalAllocFailure(false);
     if (flags & 2) standin::FailGlobalAllocAfter(0);
     else if (flags & 4) standin::FailGlobalAllocAfter(1);
     standin::SetEscapeDownFromCall(escapePoll);
-    extent = {width, height};
-    const int32_t result =
-        plugin.proc(ProgressWindow, &extent, &PutRowProc, &GetRowProc, SettingsDir.c_str());
+    const int32_t result = Host->Run(plugin.proc, SettingsDir.c_str());
     const bool refused = standin::FailedGlobalAllocs() > 0;
     standin::SetGlobalAllocFailure(false);
 
@@ -187,10 +175,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(!rangeTooLarge || result == 0, "a range too large to hold ran");
     if (width < 0 || rangeTooLarge || (refused && result == 0)) {
         Require(result == 0, "a negative width ran");
-        Require(Current.events.empty(), "a run without memory called the host");
+        Require(Host->calls.empty(), "a run without memory called the host");
     } else {
         Require(result == 1, "a run failed");
-        Require(Current.events == Expected(plugin.padded, height, escapePoll),
+        Require(EventsOf(Host->calls) == Expected(plugin.padded, height, escapePoll),
                 "the calls differ from the host contract");
     }
 

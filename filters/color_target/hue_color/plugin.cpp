@@ -1,20 +1,7 @@
-#include "filters/color_target/hue_color/hue_color.h"
+#include "filters/color_target/hue_color/hue_color_filter.h"
 #include "filters/color_target/hue_color/hue_color_ids.h"
-#include "filters/color_target/hue_color/hue_color_settings.h"
 #include "frame/option_dialog.h"
 #include "frame/plugin.h"
-#include "frame/processor.h"
-#include "frame/settings.h"
-
-static HueColorSettings Settings;
-
-static HueColorRun Run;
-
-static void PrepareRun() {
-    PrepareHueColorRun(Run, ProcessorFeaturesNow().avx2, Settings.targetColor, Settings.hueMode, Settings.level);
-}
-
-static void HueColorRowStep(int32_t, int32_t width, uint8_t* pixels) { HueColorRow(Run, width, pixels); }
 
 static constexpr RadioGroup RadioGroups[] = {
     {.field = FieldNamed(HueColorFields, "hueMode"), .firstId = HUE_COLOR_TRANSLATE},
@@ -38,12 +25,4 @@ static constexpr DialogDescription Dialog = {
     .scrolls = Scrolls,
 };
 
-constexpr PluginDescription Plugin = {
-    .titleLimit = 22,
-    .loadSettings = LoadSettings,
-    .record = &Settings,
-    .layout = &HueColorLayout,
-    .prepareRun = PrepareRun,
-    .rowStep = HueColorRowStep,
-    .dialog = &Dialog,
-};
+constexpr PluginDescription Plugin = RowFilterPlugin<HueColorFilter>(22, &Dialog);

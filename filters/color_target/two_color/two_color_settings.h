@@ -4,6 +4,7 @@
 
 #include <stddef.h>
 
+#include "filters/color_target/two_color/two_color.h"
 #include "frame/record_fields.h"
 #include "platform/win32.h"
 
@@ -22,6 +23,12 @@ static_assert(offsetof(TwoColorSettings, highColor) == 8);
 static_assert(offsetof(TwoColorSettings, highCustomColors) == 12);
 static_assert(offsetof(TwoColorSettings, lowColor) == 76);
 static_assert(offsetof(TwoColorSettings, lowCustomColors) == 80);
+
+// What both kernels' runs read of the record.
+inline TwoColorPull TwoColorPullOf(const TwoColorSettings& settings) {
+    return {.highLevel = settings.highLevel, .lowLevel = settings.lowLevel, .highColor = settings.highColor,
+            .lowColor = settings.lowColor};
+}
 
 struct TwoColorDefaults {
     int32_t highLevel;

@@ -1,14 +1,4 @@
-#include "filters/tone/color_characterize/characterize.h"
+#include "filters/tone/color_characterize/characterize_filter.h"
 #include "frame/plugin.h"
 
-static CharacterizeRun Run;
-
-static void PrepareRun() { PrepareCharacterizeRun(Run); }
-
-static void CharacterizeRowStep(int32_t, int32_t width, uint8_t* pixels) { CharacterizeRow(Run, width, pixels); }
-
-constexpr PluginDescription Plugin = {
-    .titleLimit = 24,
-    .prepareRun = PrepareRun,
-    .rowStep = CharacterizeRowStep,
-};
+constexpr PluginDescription Plugin = RowFilterPlugin<ColorCharacterizeFilter>(24);

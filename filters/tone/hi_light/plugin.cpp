@@ -1,19 +1,7 @@
-#include "filters/tone/hi_light/hi_light.h"
+#include "filters/tone/hi_light/hi_light_filter.h"
 #include "filters/tone/hi_light/hi_light_ids.h"
-#include "filters/tone/hi_light/hi_light_settings.h"
 #include "frame/option_dialog.h"
 #include "frame/plugin.h"
-#include "frame/settings.h"
-
-static HiLightSettings Settings;
-
-static HiLightRun Run;
-
-static void PrepareRun() {
-    PrepareHiLightRun(Run, Settings.redPlus, Settings.greenPlus, Settings.bluePlus);
-}
-
-static void HiLightRowStep(int32_t, int32_t width, uint8_t* pixels) { HiLightRow(Run, width, pixels); }
 
 // Routed in this order: red, green, blue.
 static constexpr ScrollBinding Scrolls[] = {
@@ -27,12 +15,4 @@ static constexpr ScrollBinding Scrolls[] = {
 
 static constexpr DialogDescription Dialog = {.scrolls = Scrolls};
 
-constexpr PluginDescription Plugin = {
-    .titleLimit = 22,
-    .loadSettings = LoadSettings,
-    .record = &Settings,
-    .layout = &HiLightLayout,
-    .prepareRun = PrepareRun,
-    .rowStep = HiLightRowStep,
-    .dialog = &Dialog,
-};
+constexpr PluginDescription Plugin = RowFilterPlugin<HiLightFilter>(22, &Dialog);

@@ -1,4 +1,4 @@
-// A plug-in loaded through the stand-in loader, as a host loads it.
+// The exports of a plug-in loaded through the stand-in loader, as a host loads it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include "frame/host_contract.h"
 #include "platform/standin/standin.h"
 
-struct PluginModule {
+struct PluginExports {
     HMODULE module = nullptr;
     decltype(&FilterGetTitle) getTitle = nullptr;
     decltype(&FilterProc) proc = nullptr;
@@ -16,8 +16,8 @@ struct PluginModule {
     decltype(&_DllMainCRTStartup) entry = nullptr;
 };
 
-inline PluginModule LoadPlugin(const std::string& path) {
-    PluginModule p;
+inline PluginExports LoadPlugin(const std::string& path) {
+    PluginExports p;
     p.module = LoadLibraryA(path.c_str());
     EXPECT_NE(p.module, nullptr) << path;
     if (!p.module) return p;

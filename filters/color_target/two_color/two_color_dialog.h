@@ -1,27 +1,13 @@
-// What Value->Color and Saturation->Color hand the frame: the same record,
-// run and dialog, built from each one's measure and field table.
+// The option dialog that Value->Color and Saturation->Color share, bound to
+// each one's field table.
 #pragma once
 
-#include "filters/color_target/two_color/two_color.h"
 #include "filters/color_target/two_color/two_color_ids.h"
 #include "filters/color_target/two_color/two_color_settings.h"
 #include "frame/option_dialog.h"
-#include "frame/plugin.h"
-#include "frame/settings.h"
 
-template <TwoColorMeasure Measure, const TwoColorFieldTable& Fields, const RecordLayout& Layout>
-struct TwoColorPlugin {
-    static inline TwoColorSettings Settings;
-    static inline TwoColorRun Run;
-
-    static void PrepareRun() {
-        PrepareTwoColorRun(Run, Measure,
-                           {.highLevel = Settings.highLevel, .lowLevel = Settings.lowLevel,
-                            .highColor = Settings.highColor, .lowColor = Settings.lowColor});
-    }
-
-    static void RowStep(int32_t, int32_t width, uint8_t* pixels) { TwoColorRow(Run, width, pixels); }
-
+template <const TwoColorFieldTable& Fields>
+struct TwoColorBindings {
     static constexpr ColorBinding Colors[] = {
         {.color = FieldNamed(Fields.fields, "highColor"),
          .customColors = FieldNamed(Fields.fields, "highCustomColors"),
@@ -45,15 +31,5 @@ struct TwoColorPlugin {
     static constexpr DialogDescription Dialog = {
         .colors = Colors,
         .scrolls = Scrolls,
-    };
-
-    static constexpr PluginDescription Description = {
-        .titleLimit = 22,
-        .loadSettings = LoadSettings,
-        .record = &Settings,
-        .layout = &Layout,
-        .prepareRun = PrepareRun,
-        .rowStep = RowStep,
-        .dialog = &Dialog,
     };
 };

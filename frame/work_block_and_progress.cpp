@@ -1,4 +1,4 @@
-#include "frame/driver_steps.h"
+#include "frame/work_block_and_progress.h"
 
 uint8_t* LockedBlock(SIZE_T size) {
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
