@@ -7,10 +7,8 @@
 #include <stdint.h>
 
 #include <cstring>
-#include <type_traits>
 
-#include "frame/padded_image.h"
-#include "frame/record_fields.h"
+#include "frame/filter_descriptor.h"
 
 // A filter's operation: its names, its settings record, and its run and
 // steps behind untyped pointers, so that one class body serves them all.
@@ -35,14 +33,14 @@ struct OperationFacts {
 // A row filter's step over `width` pixels of row y from column x: all but
 // Line Pattern treat each pixel on its own, whatever its column.
 template <const auto& Filter>
-void RowFromColumn(const typename std::remove_cvref_t<decltype(Filter)>::Run& run, int32_t, int32_t y,
-                   int32_t width, uint8_t* pixels) {
-    std::remove_cvref_t<decltype(Filter)>::Row(run, y, width, pixels);
+void RowFromColumn(const typename DescriptorOf<Filter>::Run& run, int32_t, int32_t y, int32_t width,
+                   uint8_t* pixels) {
+    DescriptorOf<Filter>::Row(run, y, width, pixels);
 }
 
 template <const auto& Filter>
 struct OperationSteps {
-    using Descriptor = std::remove_cvref_t<decltype(Filter)>;
+    using Descriptor = DescriptorOf<Filter>;
     using Run = typename Descriptor::Run;
     using Settings = typename Descriptor::Settings;
 
@@ -50,7 +48,7 @@ struct OperationSteps {
     static void DeleteRun(void* run) { delete static_cast<Run*>(run); }
     static void Prepare(void* run, const uint8_t* record) {
         Settings settings{};
-        if constexpr (!std::is_empty_v<Settings>) std::memcpy(&settings, record, sizeof settings);
+        if constexpr (HasSettings<Filter>) std::memcpy(&settings, record, sizeof settings);
         Descriptor::Prepare(*static_cast<Run*>(run), settings);
     }
     static void Row(const void* run, int32_t x, int32_t y, int32_t width, uint8_t* pixels) {
