@@ -32,8 +32,8 @@ const CommandUsage kCommands[] = {
     {"info", "ormel-host info PLUGIN"},
     {"list", "ormel-host list [DIR]"},
     {"run", "ormel-host run PLUGIN IN OUT [--settings-dir DIR] [--set FIELD=VALUE]... "
-            "[--format png|jpg|bmp|ppm] [--quality N] [--max-pixels N] [--trace FILE] [--fail-alloc] "
-            "[--escape-after N] [--hostile-fpu]"},
+            "[--format png|jpg|bmp|ppm] [--quality N] [--png-compression fast|small] [--max-pixels N] "
+            "[--trace FILE] [--fail-alloc] [--escape-after N] [--hostile-fpu]"},
     {"run", "ormel-host run PLUGIN IN... --out-dir DIR [--jobs N] [--keep-going] [--format png|jpg|bmp|ppm] "
             "[the options above]"},
     {"options", "ormel-host options PLUGIN [--settings-dir DIR] [--script FILE]"},
@@ -142,7 +142,7 @@ std::vector<std::string> WorkerOptions(const CommandWords& split) {
 RunArguments ParseRun(const std::vector<std::string>& words) {
     const CommandWords split = SplitWords(
         words, {"--settings-dir", "--set", "--out-dir", "--format", "--trace", "--escape-after",
-                "--max-pixels", "--jobs", "--quality"},
+                "--max-pixels", "--jobs", "--quality", "--png-compression"},
         {"--fail-alloc", "--hostile-fpu", "--keep-going", "--batch-worker"});
     RunArguments arguments;
     arguments.outDir = ValueOf(split, "--out-dir");
@@ -172,6 +172,11 @@ RunArguments ParseRun(const std::vector<std::string>& words) {
         arguments.jobs = int(PositiveNumber(*jobs, "--jobs", 0x7FFFFFFF));
     if (const auto quality = ValueOf(split, "--quality"))
         arguments.jpegQuality = int(PositiveNumber(*quality, "--quality", 100));
+    if (const auto compression = ValueOf(split, "--png-compression")) {
+        if (*compression != "fast" && *compression != "small")
+            throw UsageError("--png-compression: \"" + *compression + "\" is neither fast nor small");
+        arguments.pngCompression = *compression == "fast" ? PngCompression::Fast : PngCompression::Small;
+    }
     arguments.keepGoing = split.flags.count("--keep-going") != 0;
     arguments.workerOptions = WorkerOptions(split);
     const bool standardStreams =

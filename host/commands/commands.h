@@ -47,6 +47,8 @@ struct RunArguments {
     std::vector<std::string> workerOptions;
     // The quality of JPEG outputs, when given.
     std::optional<int> jpegQuality;
+    // How PNG outputs are deflated, when given.
+    std::optional<PngCompression> pngCompression;
 };
 
 int RunCommand(const RunArguments& arguments);

@@ -76,7 +76,8 @@ int RunFile(const RunContext& context, const RunPair& file) {
     }
     FlushTrace(context.trace, arguments.traceFile);
     WriteOutput(image, output, context.format,
-                {arguments.jpegQuality.value_or(kDefaultJpegQuality), FileProgress(bar, "write")});
+                {arguments.jpegQuality.value_or(kDefaultJpegQuality), FileProgress(bar, "write"),
+                 arguments.pngCompression.value_or(PngCompression::Fast)});
     return 0;
 }
 
@@ -91,11 +92,16 @@ int RunCommand(const RunArguments& arguments) {
     }
     const auto files = RunFiles(arguments, backend::ExpandWildcards(arguments.inputs), format);
     CheckTraceFile(arguments.traceFile, files);
-    // --quality belongs to JPEG outputs.
-    bool jpegOutput = false;
-    for (const auto& [input, output] : files)
-        jpegOutput |= (output == "-" ? *format : ImageFormatOf(PathOf(output))) == ImageFormat::Jpeg;
+    // --quality belongs to JPEG outputs, --png-compression to PNG ones.
+    bool jpegOutput = false, pngOutput = false;
+    for (const auto& [input, output] : files) {
+        const ImageFormat written = output == "-" ? *format : ImageFormatOf(PathOf(output));
+        jpegOutput |= written == ImageFormat::Jpeg;
+        pngOutput |= written == ImageFormat::Png;
+    }
     if (arguments.jpegQuality && !jpegOutput) throw HostError("--quality: no output of this run is a JPEG file");
+    if (arguments.pngCompression && !pngOutput)
+        throw HostError("--png-compression: no output of this run is a PNG file");
     RunSettingsFolder settings;
     PrepareRunSettings(settings, arguments.settingsDir, arguments.assignments, plugin.path);
     if (arguments.outDir) CreateFolders(*arguments.outDir, "cannot create the folder");

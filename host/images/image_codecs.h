@@ -97,7 +97,7 @@ void WriteBmp(std::FILE* file, const Image& image, const ImageProgress& progress
 // Windows. Writers throw
 // HostError with the reason alone; the caller names the file.
 Image ReadPng(const ImageSource& source);
-void WritePng(std::FILE* file, const Image& image, const ImageProgress& progress);
+void WritePng(std::FILE* file, const Image& image, PngCompression compression, const ImageProgress& progress);
 
 Image ReadJpeg(const ImageSource& source);
 // `quality` 1 to 100.

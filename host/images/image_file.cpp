@@ -100,7 +100,7 @@ void WriteImageTo(std::FILE* file, const Image& image, ImageFormat format, const
     errno = 0;
     try {
         switch (format) {
-            case ImageFormat::Png: WritePng(file, image, options.progress); break;
+            case ImageFormat::Png: WritePng(file, image, options.pngCompression, options.progress); break;
             case ImageFormat::Jpeg: WriteJpeg(file, image, options.jpegQuality, options.progress); break;
             case ImageFormat::Bmp: WriteBmp(file, image, options.progress); break;
             case ImageFormat::Ppm: WritePpm(file, image, options.progress); break;

@@ -90,9 +90,15 @@ Image ReadImage(const std::filesystem::path& path, const ImageReadOptions& optio
 // libjpeg's scale of 1 to 100.
 constexpr int kDefaultJpegQuality = 92;
 
+// How PNG outputs are deflated: Fast, the default, with fixed settings
+// chosen for speed within a tenth of Small's size; Small with libpng's
+// level 6 and its adaptive row filters, for the smallest files.
+enum class PngCompression { Fast, Small };
+
 struct ImageWriteOptions {
     int jpegQuality = kDefaultJpegQuality;
     ImageProgress progress;
+    PngCompression pngCompression = PngCompression::Fast;
 };
 
 // Writes the image to an open stream; PPM and JPEG drop the alpha channel.

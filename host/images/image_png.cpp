@@ -1,17 +1,23 @@
 // PNG through libpng: rows decoded straight into the host's rows (blue first,
 // grey and palettes expanded), ICC profile, physical resolution and text
-// chunks kept for a PNG output. libpng reports errors by longjmp, so each
-// protected step keeps only plain values in its frame.
+// chunks kept for a PNG output. libpng writes an output up to its image
+// data; that is deflated on every core unless the smallest file is asked
+// for. libpng reports errors by longjmp, so each protected step keeps only
+// plain values in its frame.
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/host_error.h"
 #include "host/images/image_codecs.h"
+#include "host/images/png_deflate.h"
 
 namespace {
 
@@ -320,10 +326,17 @@ void SetChunks(png_structp png, png_infop info, const ImageExtras& extras, std::
     if (!texts.empty()) png_set_text(png, info, texts.data(), int(texts.size()));
 }
 
+bool WritePngInfo(png_structp png, png_infop info) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_write_info(png, info);
+    return true;
+}
+
+// The rows and the end through libpng, at its standard level 6 with its
+// adaptive row filters.
 bool WritePngRows(png_structp png, png_infop info, const Image* image, uint8_t* bgraRow,
                   const ImageProgress* progress) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_write_info(png, info);
     png_set_bgr(png);
     const size_t width = size_t(image->width);
     for (size_t y = 0; y < size_t(image->height); ++y) {
@@ -343,14 +356,45 @@ bool WritePngRows(png_structp png, png_infop info, const Image* image, uint8_t* 
     return true;
 }
 
+void WriteBigEndian(std::FILE* file, uint32_t value) {
+    const uint8_t bytes[] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+    std::fwrite(bytes, 1, sizeof bytes, file);
+}
+
+void WriteChunk(std::FILE* file, const char* type, const uint8_t* data, size_t length) {
+    WriteBigEndian(file, uint32_t(length));
+    std::fwrite(type, 1, 4, file);
+    uLong crc = crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(type), 4);
+    // IEND has no data, and no pointer to any: zlib would take a null one
+    // for a request of the starting value.
+    if (length) {
+        std::fwrite(data, 1, length, file);
+        crc = crc32_z(crc, data, length);
+    }
+    WriteBigEndian(file, uint32_t(crc));
+}
+
+// The image data deflated on every core, a stretch to an IDAT chunk, and
+// IEND after it: nothing else follows the image data in an output, libpng
+// having written every carried chunk before it.
+void WriteFastImageData(std::FILE* file, const Image& image, const ImageProgress& progress) {
+    const PngRows rows{image.pixels.data(), image.alpha.empty() ? nullptr : image.alpha.data(),
+                       uint32_t(image.width), uint32_t(image.height)};
+    DeflatePngRows(
+        rows, std::max(1u, std::thread::hardware_concurrency()),
+        [file](const uint8_t* bytes, size_t length) { WriteChunk(file, "IDAT", bytes, length); },
+        [&](int64_t done) { ReportRows(progress, done, image.height); });
+    WriteChunk(file, "IEND", nullptr, 0);
+}
+
 }  // namespace
 
-void WritePng(std::FILE* file, const Image& image, const ImageProgress& progress) {
+void WritePng(std::FILE* file, const Image& image, PngCompression compression, const ImageProgress& progress) {
     PngFailure failure{};
     PngWriting writing;
     StartWriting(writing, failure);
     const bool withAlpha = !image.alpha.empty();
-    std::vector<uint8_t> bgraRow(withAlpha ? size_t(image.width) * 4 : 0);
+    std::vector<uint8_t> bgraRow(withAlpha && compression == PngCompression::Small ? size_t(image.width) * 4 : 0);
     std::vector<png_text> texts;
     if (setjmp(png_jmpbuf(writing.png)))
         throw HostError(std::string("cannot encode the PNG (") + failure.message + ")");
@@ -359,6 +403,9 @@ void WritePng(std::FILE* file, const Image& image, const ImageProgress& progress
                  withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     SetChunks(writing.png, writing.info, image.extras, texts);
-    if (!WritePngRows(writing.png, writing.info, &image, withAlpha ? bgraRow.data() : nullptr, &progress))
+    if (!WritePngInfo(writing.png, writing.info) ||
+        (compression == PngCompression::Small &&
+         !WritePngRows(writing.png, writing.info, &image, withAlpha ? bgraRow.data() : nullptr, &progress)))
         throw HostError(std::string("cannot encode the PNG (") + failure.message + ")");
+    if (compression == PngCompression::Fast) WriteFastImageData(file, image, progress);
 }

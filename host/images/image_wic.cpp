@@ -210,6 +210,9 @@ struct Encoding {
     // A JPEG's, 1 to 100. Wine's codec takes the option and keeps its own
     // 75, as it ignores every option of the JPEG encoder.
     int quality;
+    // A PNG's row filter, asked for when not WICPngFilterUnspecified: the
+    // one choice of speed the codec offers, as it sets no deflate level.
+    WICPngFilterOption pngFilter;
 };
 
 // The image encoded into memory by the container's codec, handed to
@@ -234,6 +237,14 @@ void Encode(const Image& image, const Encoding& encoding, const ImageProgress& p
         value.vt = VT_R4;
         value.fltVal = float(encoding.quality) / 100;
         check(options.object->Write(1, &quality, &value));
+    }
+    if (encoding.pngFilter != WICPngFilterUnspecified) {
+        PROPBAG2 filter{};
+        filter.pstrName = const_cast<LPOLESTR>(L"FilterOption");
+        VARIANT value{};
+        value.vt = VT_UI1;
+        value.bVal = BYTE(encoding.pngFilter);
+        check(options.object->Write(1, &filter, &value));
     }
     check(frame.object->Initialize(options.object));
     check(frame.object->SetSize(UINT(image.width), UINT(image.height)));
@@ -333,10 +344,14 @@ Image ReadJpeg(const ImageSource& source) {
     return image;
 }
 
-void WritePng(std::FILE* file, const Image& image, const ImageProgress& progress) {
+void WritePng(std::FILE* file, const Image& image, PngCompression compression, const ImageProgress& progress) {
     const std::vector<std::string> none;
     const std::vector<std::string>& chunks = image.extras.from == ImageFormat::Png ? image.extras.pngChunks : none;
-    Encode(image, {GUID_ContainerFormatPng, "PNG", true, std::nullopt, 0}, progress, [&](std::span<const uint8_t> png) {
+    // Paeth alone, as the native build filters fast outputs; small ones keep
+    // the codec's own choice.
+    const Encoding encoding{GUID_ContainerFormatPng, "PNG", true, std::nullopt, 0,
+                            compression == PngCompression::Fast ? WICPngFilterPaeth : WICPngFilterUnspecified};
+    Encode(image, encoding, progress, [&](std::span<const uint8_t> png) {
         WriteWithBlocks(file, png, chunks.empty() ? png.size() : PngChunksAt(png), chunks);
     });
 }
@@ -345,7 +360,7 @@ void WriteJpeg(std::FILE* file, const Image& image, int quality, const ImageProg
     CheckJpegSides(image);
     const ImageExtras& extras = image.extras;
     const bool carried = extras.from == ImageFormat::Jpeg;
-    Encoding encoding{GUID_ContainerFormatJpeg, "JPEG", false, std::nullopt, quality};
+    Encoding encoding{GUID_ContainerFormatJpeg, "JPEG", false, std::nullopt, quality, WICPngFilterUnspecified};
     if (carried && extras.resolution) {
         // The codec states dots per inch; a density per centimetre becomes
         // the nearest one per inch.

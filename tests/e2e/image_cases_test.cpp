@@ -883,3 +883,77 @@ TEST_F(DemoPhotosTest, EveryPluginTakesEveryFormatAlikeOnBothHosts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a PNG's first IDAT chunk starts.
+size_t FirstImageData(const std::string& png) {
+    size_t at = kPngSignature.size();
+    while (at + 8 <= png.size() && png.compare(at + 4, 4, "IDAT") != 0)
+        at += 12 + (uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 |
+                    uint32_t(uint8_t(png[at + 2])) << 8 | uint32_t(uint8_t(png[at + 3])));
+    return at;
+}
+
+// --png-compression: fast is the default, small libpng's standard form (the
+// Windows codec's too: under Wine the same image data); both hold the same
+// pixels and carry the same chunks, byte for byte natively. Refused for a value of
+// neither kind and where no output of the run is a PNG.
+TEST_F(ImageCasesTest, PngCompressionChoosesTheDeflatingOfPngOutputs) {
+    const Picture noise = MakePicture(64, 48, 3);
+    std::vector<std::string> rows;
+    for (int y = 0; y < 48; ++y)
+        rows.emplace_back(reinterpret_cast<const char*>(&noise.bytes[size_t(y) * 64 * 3]), 64 * 3);
+    const std::string chunks =
+        PngChunk("iCCP", std::string("display\0\0", 9) + Deflated(IccProfile())) +
+        PngChunk("pHYs", Be32(3780) + Be32(2835) + '\x01') + PngChunk("tEXt", std::string("Title\0Fields", 12)) +
+        PngChunk("zTXt", std::string("Comment\0\0", 9) + Deflated("a longer comment, compressed")) +
+        PngChunk("iTXt", std::string("Author\0\0\0ja\0\0", 13) + "\xE5\xB1\xB1");
+    WriteFile(work / "in.png", Png(64, rows, 8, 2, chunks));
+    SavePicture(noise, work / "in.ppm");
+    const std::vector<std::string> run = {"run", "ORMEL_04", "in.png"};
+    const auto with = [&](std::vector<std::string> words) {
+        words.insert(words.begin(), run.begin(), run.end());
+        return words;
+    };
+    std::string nativeSmall;
+    for (const auto& host : hosts) {
+        SCOPED_TRACE(host.back());
+        const HostResult neither = Run(host, with({"out.png", "--png-compression", "medium"}));
+        EXPECT_EQ(neither.status, 2);
+        EXPECT_EQ(neither.err, "ormel-host: --png-compression: \"medium\" is neither fast nor small "
+                               "(ormel-host --help shows the usage)\n");
+        const HostResult noPng = Run(host, with({"out.ppm", "--png-compression", "small"}));
+        EXPECT_EQ(noPng.status, 2);
+        EXPECT_EQ(noPng.err, "ormel-host: --png-compression: no output of this run is a PNG file\n");
+        EXPECT_EQ(FilesIn(work), (std::set<std::string>{"in.png", "in.ppm"}));
+
+        ASSERT_EQ(Run(host, with({"default.png"})).status, 0);
+        ASSERT_EQ(Run(host, with({"fast.png", "--png-compression", "fast"})).status, 0);
+        ASSERT_EQ(Run(host, with({"small.png", "--png-compression", "small"})).status, 0);
+        const std::string fast = ReadFile(work / "fast.png"), small = ReadFile(work / "small.png");
+        EXPECT_EQ(ReadFile(work / "default.png"), fast);
+        EXPECT_NE(fast, small);
+        const Image fastImage = ReadImage(work / "fast.png"), smallImage = ReadImage(work / "small.png");
+        EXPECT_EQ(fastImage.pixels, smallImage.pixels);
+        ExpectSameExtras(fastImage.extras, smallImage.extras);
+        ExpectSameExtras(smallImage.extras, ExtrasOf(ReadImage(work / "in.png")));
+        // The Windows host copies the chunks as they came; its codec's image
+        // data is libpng's at its standard settings.
+        if (IsWine(host)) {
+            EXPECT_TRUE(small.substr(FirstImageData(small)) == nativeSmall.substr(FirstImageData(nativeSmall)));
+        } else {
+            nativeSmall = small;
+            EXPECT_TRUE(fast.substr(0, FirstImageData(fast)) == small.substr(0, FirstImageData(small)));
+        }
+
+        const HostResult batch = Run(host, {"run", "ORMEL_04", "in.png", "in.ppm", "--out-dir", "batch",
+                                            "--png-compression", "small"});
+        EXPECT_EQ(batch.status, 0) << batch.err;
+        EXPECT_EQ(ReadFile(work / "batch" / "in.png"), small);
+        fs::remove_all(work / "batch");
+        for (const char* name : {"default.png", "fast.png", "small.png"}) fs::remove(work / name);
+    }
+}
+
+}  // namespace

@@ -24,7 +24,7 @@ bool HoldsTemporary(const fs::path& folder) {
 // Wine ends a program at SIGTERM before any handler of its own can run.
 TEST_F(WholeRunTest, ASignalMidWriteLeavesNoFileBehind) {
     // Some 18 MB that do not compress: the PNG encoder takes a second or
-    // more over them.
+    // more over them at the smallest compression.
     SavePicture(MakePicture(3000, 2000, 3), work / "big.ppm");
     const fs::path temporaries = root / "tmp";
     fs::create_directory(temporaries);
@@ -36,8 +36,8 @@ TEST_F(WholeRunTest, ASignalMidWriteLeavesNoFileBehind) {
             if (IsWine(host) && signal == SIGTERM) continue;
             SCOPED_TRACE(host.back() + " " + strsignal(signal));
             hostCommand = host;
-            const pid_t pid = StartHost({"run", "ORMEL_04", "big.ppm", "out.png", "--settings-dir",
-                                         settings.string(), "--set", "levelIndex=3"},
+            const pid_t pid = StartHost({"run", "ORMEL_04", "big.ppm", "out.png", "--png-compression", "small",
+                                         "--settings-dir", settings.string(), "--set", "levelIndex=3"},
                                         withTemporaries);
             ASSERT_GT(pid, 0);
             int status = 0;
