@@ -1,9 +1,12 @@
-// The floor for a whole ormel-host run on a binary PPM: read the file's
-// pixels into memory in one go and write them out again, nothing else.
+// The yardstick for a whole ormel-host run on a binary PPM: read the file's
+// pixels into memory in one go and write them out again, nothing else. The
+// buffer asks for large pages as ormel-host's image does, so that page
+// faults weigh the same in both.
 //   ppm_copy IN.ppm OUT.ppm
+#include <sys/mman.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -21,15 +24,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: not an 8-bit binary PPM\n", argv[1]);
         return 2;
     }
-    std::vector<unsigned char> pixels(size_t(width) * height * 3);
-    if (std::fread(pixels.data(), 1, pixels.size(), in) != pixels.size()) {
+    const size_t bytes = size_t(width) * height * 3;
+    constexpr size_t kLargePage = size_t(2) << 20;
+    const size_t pages = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    unsigned char* pixels = static_cast<unsigned char*>(std::aligned_alloc(kLargePage, pages));
+    if (!pixels) {
+        std::fprintf(stderr, "%s: out of memory\n", argv[1]);
+        return 2;
+    }
+    madvise(pixels, pages, MADV_HUGEPAGE);
+    if (std::fread(pixels, 1, bytes, in) != bytes) {
         std::fprintf(stderr, "%s: truncated\n", argv[1]);
         return 2;
     }
     std::fclose(in);
     std::FILE* out = std::fopen(argv[2], "wb");
     if (!out || std::fprintf(out, "P6\n%u %u\n255\n", width, height) < 0 ||
-        std::fwrite(pixels.data(), 1, pixels.size(), out) != pixels.size() || std::fclose(out) != 0) {
+        std::fwrite(pixels, 1, bytes, out) != bytes || std::fclose(out) != 0) {
         std::perror(argv[2]);
         return 2;
     }

@@ -145,3 +145,31 @@ ORMEL_VECTOR_FORM("avx2")
 inline __m256i MeanOfThree(__m256i a, __m256i b, __m256i c) {
     return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_add_epi16(a, b), c), _mm256_set1_epi16(21846));
 }
+
+// A 32-bit entry of a table for each of sixteen 16-bit lanes, whose indices
+// are `index`, split back into the lanes: each entry's low half and high
+// half. The entries are looked up one by one, since a gather is slower, and
+// best a block ahead of their use, so that the loads and stores overlap the
+// vector work of the block before.
+struct LaneHalves {
+    __m256i low;
+    __m256i high;
+};
+
+// Stores the entries in the order of the words of each half of the lanes:
+// lanes 0-3 and 8-11, then 4-7 and 12-15.
+inline void LookUpLaneEntries(const uint32_t* table, const uint16_t index[16], uint32_t entries[16]) {
+#pragma GCC unroll 16
+    for (int32_t lane = 0; lane < 16; ++lane)
+        entries[(lane & 3) | (lane & 4) << 1 | (lane & 8) >> 1] = table[index[lane]];
+}
+
+ORMEL_VECTOR_FORM("avx2")
+inline LaneHalves LaneHalvesOf(const uint32_t entries[16]) {
+    const __m256i first = _mm256_load_si256(reinterpret_cast<const __m256i*>(entries));
+    const __m256i second = _mm256_load_si256(reinterpret_cast<const __m256i*>(entries + 8));
+    // Each 128-bit half's low halves into its low eight bytes, high halves into its high.
+    const __m256i split = _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15));
+    const __m256i firstSplit = _mm256_shuffle_epi8(first, split), secondSplit = _mm256_shuffle_epi8(second, split);
+    return {_mm256_unpacklo_epi64(firstSplit, secondSplit), _mm256_unpackhi_epi64(firstSplit, secondSplit)};
+}

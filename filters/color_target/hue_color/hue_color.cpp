@@ -213,38 +213,14 @@ inline __m256i AtLeast(__m256i a, __m256i b) { return _mm256_cmpeq_epi16(_mm256_
 ORMEL_VECTOR_FORM("avx2")
 inline __m256i By255(__m256i n) { return _mm256_srli_epi16(_mm256_mulhi_epu16(n, Lanes16(0x8081)), 7); }
 
-// The share fractions of sixteen 16-bit lanes' sums, looked up one by one
-// (a gather is slower here) into `fractions` in the order of the words of
-// each half of the lanes: lanes 0-3 and 8-11, then 4-7 and 12-15.
-inline void LookUpShareFractions(const uint16_t sum[16], uint32_t fractions[16]) {
-#pragma GCC unroll 16
-    for (int32_t lane = 0; lane < 16; ++lane)
-        fractions[(lane & 3) | (lane & 4) << 1 | (lane & 8) >> 1] = kShareFractions.of[sum[lane]];
-}
-
-struct LaneFractions {
-    __m256i whole;
-    __m256i part;
-};
-
-// The fractions back in the lanes of their sums, whole parts and fractions apart.
+// a x 12000 / (a + b) in 16-bit lanes from the sum's truncated 12000 / d,
+// whole parts in f.low and fractions in f.high: a times it falls short of
+// the share by less than a / 2^16, so by at most 1, which the remainder
+// shows; the remainder is then below 2d and so exact modulo 2^16. A grey's
+// share, 0 over 0, is taken as 0 over 1.
 ORMEL_VECTOR_FORM("avx2")
-inline LaneFractions LaneFractionsOf(const uint32_t fractions[16]) {
-    const __m256i low = _mm256_load_si256(reinterpret_cast<const __m256i*>(fractions));
-    const __m256i high = _mm256_load_si256(reinterpret_cast<const __m256i*>(fractions + 8));
-    // Each half's whole parts into its low eight bytes, fractions into its high.
-    const __m256i split = _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15));
-    const __m256i lowSplit = _mm256_shuffle_epi8(low, split), highSplit = _mm256_shuffle_epi8(high, split);
-    return {_mm256_unpacklo_epi64(lowSplit, highSplit), _mm256_unpackhi_epi64(lowSplit, highSplit)};
-}
-
-// a x 12000 / (a + b) in 16-bit lanes from the sum's truncated 12000 / d: a
-// times it falls short of the share by less than a / 2^16, so by at most 1,
-// which the remainder shows; the remainder is then below 2d and so exact
-// modulo 2^16. A grey's share, 0 over 0, is taken as 0 over 1.
-ORMEL_VECTOR_FORM("avx2")
-inline __m256i ShareLanes(__m256i a, __m256i sum, const LaneFractions& f) {
-    const __m256i estimate = _mm256_add_epi16(_mm256_mullo_epi16(a, f.whole), _mm256_mulhi_epu16(a, f.part));
+inline __m256i ShareLanes(__m256i a, __m256i sum, const LaneHalves& f) {
+    const __m256i estimate = _mm256_add_epi16(_mm256_mullo_epi16(a, f.low), _mm256_mulhi_epu16(a, f.high));
     const __m256i remainder =
         _mm256_sub_epi16(_mm256_mullo_epi16(a, Lanes16(12000)), _mm256_mullo_epi16(sum, estimate));
     return _mm256_sub_epi16(estimate, AtLeast(remainder, _mm256_max_epu16(sum, Lanes16(1))));
@@ -351,8 +327,8 @@ struct VectorRun {
 // The pixels of one stretch of a row, taken apart: per 32 pixels their
 // channels, largest and smallest channels and 255 - s; the first excess of
 // each hue's share, the third of the turn it lies in and the sum it is
-// divided by, with that sum's fraction; then the sector of the new hue and
-// the shaded pure value.
+// divided by, with that sum's fraction; the new hue; then its sector and the
+// shaded pure value.
 constexpr int32_t kStretchBlocks = 8;
 
 struct Stretch {
@@ -364,6 +340,7 @@ struct Stretch {
     __m256i third[kStretchBlocks];
     alignas(32) uint16_t sum[kStretchBlocks][2][16];
     alignas(32) uint32_t fractions[kStretchBlocks][2][16];
+    __m256i hue[kStretchBlocks][2];  // the new hue, 6000 more
     __m256i sector[kStretchBlocks];
     __m256i pure[kStretchBlocks];
 };
@@ -378,8 +355,10 @@ __attribute__((always_inline)) inline void AnalysedBlock(const VectorRun& run, c
     const __m256i minimum = _mm256_min_epu8(_mm256_min_epu8(channel[0], channel[1]), channel[2]);
     stretch.maximum[b] = _mm256_max_epu8(_mm256_max_epu8(channel[0], channel[1]), channel[2]);
     stretch.minimum[b] = minimum;
-    stretch.paleness[b] = PalenessBytes(stretch.maximum[b], minimum);
-    if constexpr (Choice == kChoiceUnite) return;
+    if constexpr (Choice == kChoiceUnite) {
+        stretch.paleness[b] = PalenessBytes(stretch.maximum[b], minimum);
+        return;
+    }
     // HueOfExcess's choice of the two excesses that share the hue, and the
     // third of the turn they span (0, 1 or 2).
     const __m256i zero = _mm256_setzero_si256();
@@ -397,6 +376,33 @@ __attribute__((always_inline)) inline void AnalysedBlock(const VectorRun& run, c
                            _mm256_add_epi16(WidenedHalf(first, half), WidenedHalf(second, half)));
 }
 
+// The new hues of block b from their shares, given 6000 more (see
+// SectorLanes), and 255 - s: their work keeps the vector units busy while
+// the share fractions of the next block are looked up (uniting, AnalysedBlock
+// works 255 - s out).
+template <HueChoice Choice>
+ORMEL_VECTOR_FORM("avx2")
+__attribute__((always_inline)) inline void HueBlock(const VectorRun& run, Stretch& stretch, int32_t b) {
+    stretch.paleness[b] = PalenessBytes(stretch.maximum[b], stretch.minimum[b]);
+#pragma GCC unroll 16
+    for (int32_t half = 0; half < 2; ++half) {
+        const __m256i sum = _mm256_load_si256(reinterpret_cast<const __m256i*>(stretch.sum[b][half]));
+        const __m256i share =
+            ShareLanes(WidenedHalf(stretch.first[b], half), sum, LaneHalvesOf(stretch.fractions[b][half]));
+        const __m256i hue = _mm256_add_epi16(
+            share, _mm256_add_epi16(_mm256_mullo_epi16(WidenedHalf(stretch.third[b], half), Lanes16(12000)),
+                                    Lanes16(-kHueHalfTurn)));
+        stretch.hue[b][half] = Choice == kChoiceTranslate ? TranslatedLanes(hue, run.target)
+                                                          : _mm256_add_epi16(hue, Lanes16(kHueHalfTurn + 6000));
+    }
+}
+
+inline void LookUpShareFractions(Stretch& stretch, int32_t b) {
+#pragma GCC unroll 16
+    for (int32_t half = 0; half < 2; ++half)
+        LookUpLaneEntries(kShareFractions.of, stretch.sum[b][half], stretch.fractions[b][half]);
+}
+
 // The sector of block b's new hues and their pure values shaded.
 template <HueChoice Choice>
 ORMEL_VECTOR_FORM("avx2")
@@ -406,17 +412,7 @@ __attribute__((always_inline)) inline void ShadedBlock(const VectorRun& run, Str
 #pragma GCC unroll 16
     for (int32_t half = 0; half < 2; ++half) {
         const __m256i v = WidenedHalf(stretch.maximum[b], half);
-        HueSector sector = run.united;
-        if constexpr (Choice != kChoiceUnite) {
-            const __m256i sum = _mm256_load_si256(reinterpret_cast<const __m256i*>(stretch.sum[b][half]));
-            const __m256i share = ShareLanes(WidenedHalf(stretch.first[b], half), sum,
-                                             LaneFractionsOf(stretch.fractions[b][half]));
-            const __m256i hue = _mm256_add_epi16(
-                share, _mm256_add_epi16(_mm256_mullo_epi16(WidenedHalf(stretch.third[b], half), Lanes16(12000)),
-                                        Lanes16(-kHueHalfTurn)));
-            sector = SectorLanes(Choice == kChoiceTranslate ? TranslatedLanes(hue, run.target)
-                                                            : _mm256_add_epi16(hue, Lanes16(kHueHalfTurn + 6000)));
-        }
+        const HueSector sector = Choice == kChoiceUnite ? run.united : SectorLanes(stretch.hue[b][half]);
         sectors[half] = sector.sector;
         shaded[half] = ShadedLanes(sector.pure, WidenedHalf(paleness, half), v);
     }
@@ -448,16 +444,22 @@ __attribute__((always_inline)) inline void StoredBlock(const VectorRun& run, con
     StoreWideChannels(run.shuffles, rebuilt, pixels);
 }
 
-// Up to kStretchBlocks blocks of 32 pixels in place, in four loops: each
-// loop's steps are short and independent, so that the processor overlaps
-// them where one loop over everything would wait on its long chain.
+// Up to kStretchBlocks blocks of 32 pixels in place, in four loops (five
+// with a hue to work out): each loop's steps are short and independent, so
+// that the processor overlaps them where one loop over everything would wait
+// on its long chain. The hues' loop looks each block's share fractions up
+// while it works out the block before.
 template <HueChoice Choice, bool FullLevel>
 ORMEL_VECTOR_FORM("avx2")
 inline void VectorStretch(const VectorRun& run, int32_t blocks, uint8_t* pixels, Stretch& stretch) {
     for (int32_t b = 0; b < blocks; ++b) AnalysedBlock<Choice>(run, pixels + 96 * b, stretch, b);
-    if constexpr (Choice != kChoiceUnite)
-        for (int32_t b = 0; b < blocks; ++b)
-            for (int32_t half = 0; half < 2; ++half) LookUpShareFractions(stretch.sum[b][half], stretch.fractions[b][half]);
+    if constexpr (Choice != kChoiceUnite) {
+        LookUpShareFractions(stretch, 0);
+        for (int32_t b = 0; b < blocks; ++b) {
+            if (b + 1 < blocks) LookUpShareFractions(stretch, b + 1);
+            HueBlock<Choice>(run, stretch, b);
+        }
+    }
     for (int32_t b = 0; b < blocks; ++b) ShadedBlock<Choice>(run, stretch, b);
     for (int32_t b = 0; b < blocks; ++b) StoredBlock<FullLevel>(run, stretch, b, pixels + 96 * b);
 }

@@ -40,8 +40,9 @@ void CharacterizePixel(const uint8_t* in, uint8_t* out);
 
 // The run's form of the row step, same bytes as CharacterizePixel on every
 // pixel. The plain form looks every channel up by its pixel's mean; the
-// vector form (AVX2) works thirty-two pixels out at a time, dividing by a
-// reciprocal and a correction; chosen where the processor has AVX2.
+// vector form (AVX2) works thirty-two pixels out at a time, dividing exactly
+// in one multiply by a looked-up reciprocal of the divisor scaled into
+// 128..255; chosen where the processor has AVX2.
 struct CharacterizeRun {
     bool vector;
 };
