@@ -271,11 +271,14 @@ inline void CombineBlock(const LaneSums& sums, const uint16_t* running, ptrdiff_
 }
 
 // Every sample of the row, three blocks at a time so that each keeps the
-// channel rule of its own phase.
+// channel rule of its own phase. Meanwhile the row that the next row's carry
+// takes in, `upcoming`, is fetched into the cache: read once, after the
+// whole picture has been read in, it would otherwise come from memory while
+// the carry waits for it.
 template <bool Larger>
 ORMEL_VECTOR_FORM("avx2")
 void CombineLanes(const StarRun& run, const LaneSums& rowSums, RunningScan scan, const uint8_t* row,
-                  ptrdiff_t count, uint8_t* output) {
+                  const uint8_t* upcoming, ptrdiff_t count, uint8_t* output) {
     const LaneSums sums = rowSums;
     const uint16_t* running = scan.running;
     // Far enough ahead that the block's sums are stored before it loads them.
@@ -294,6 +297,7 @@ void CombineLanes(const StarRun& run, const LaneSums& rowSums, RunningScan scan,
     ptrdiff_t i = 0;
     for (; i + 48 <= count; i += 48) {
         AdvanceRunningSums(scan, i + span + 48 + kScanAhead);
+        _mm_prefetch(reinterpret_cast<const char*>(upcoming + i), _MM_HINT_T0);
         CombineBlock<Larger>(sums, running, span, row, i, divisor, reciprocal, keep0, output);
         CombineBlock<Larger>(sums, running, span, row, i + 16, divisor, reciprocal, keep1, output);
         CombineBlock<Larger>(sums, running, span, row, i + 32, divisor, reciprocal, keep2, output);
@@ -320,8 +324,9 @@ void LaneRow(const StarRun& run, const PaddedImage& image, int32_t y, uint8_t* o
     if (y < 2) SumLines(sums, row, image.stride, run.margin, count);
     else CarryLaneLines(sums, row, image.stride, run.margin, count);
     const RunningScan scan = StartRunningSums(RunningSumsOf(work, count), row, run.margin, count);
-    if (run.larger) CombineLanes<true>(run, sums, scan, row, count, output);
-    else CombineLanes<false>(run, sums, scan, row, count, output);
+    const uint8_t* upcoming = y + 1 < image.height ? row + (run.margin + 1) * image.stride : row;
+    if (run.larger) CombineLanes<true>(run, sums, scan, row, upcoming, count, output);
+    else CombineLanes<false>(run, sums, scan, row, upcoming, count, output);
 }
 
 }  // namespace
