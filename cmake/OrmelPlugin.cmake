@@ -93,7 +93,7 @@ function(ormel_add_plugin name)
   # take each one from the roster.
   list(LENGTH ARG_FILTER count)
   if(NOT count EQUAL 2)
-    message(FATAL_ERROR "${name}: FILTER takes the descriptor's header and the descriptor's name")
+    message(FATAL_ERROR "${name}: name its filter descriptor: FILTER <header> <descriptor>")
   endif()
   list(GET ARG_FILTER 0 filter_header)
   list(GET ARG_FILTER 1 filter_name)
