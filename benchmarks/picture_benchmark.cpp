@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "frame/host_contract.h"
@@ -228,7 +229,7 @@ void RegisterFilter(const RosterPlugin& plugin) {
     } else {
         Register({name, RowSteps<Filter>::Prepare, RowSteps<Filter>::Over, plugin.module});
         // Hue->Color's other mode besides its defaults.
-        if constexpr (static_cast<const void*>(&Filter) == &HueColorFilter)
+        if constexpr (std::is_same_v<DescriptorOf<Filter>, DescriptorOf<HueColorFilter>>)
             Register({name + " unite", RowSteps<Filter>::template Prepare<HueColorUnite>, RowSteps<Filter>::Over,
                       plugin.module, WriteHueColorUnite});
     }
