@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 
 #include "host/backends/backend.h"
 #include "host/cli/host_main.h"
@@ -36,10 +37,31 @@ static void EndBySignal(int signal) {
     raise(signal);
 }
 
+// A plug-in that crashes while the rows stream into the output's temporary:
+// the temporaries go, then the signal's former action (the default, or a
+// sanitizer's report) takes it: a fault returns to its instruction, which
+// faults again in the same place, and a signal raised or sent (abort) is
+// raised again, to arrive once the handler returns.
+static const int kCrashSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+static struct sigaction FormerCrashActions[std::size(kCrashSignals)];
+
+static void EndByCrash(int signal, siginfo_t* info, void*) {
+    DeleteTemporaries();
+    for (size_t i = 0; i < std::size(kCrashSignals); ++i)
+        if (kCrashSignals[i] == signal) sigaction(signal, &FormerCrashActions[i], nullptr);
+    if (info->si_code <= 0) raise(signal);
+}
+
 void PrepareProcess() {
     // A reader that has gone (a closed pipe) is a write that fails: the
     // command deletes its temporaries and says so, as on Windows.
     signal(SIGPIPE, SIG_IGN);
+    struct sigaction crash = {};
+    crash.sa_sigaction = EndByCrash;
+    crash.sa_flags = SA_SIGINFO;
+    sigemptyset(&crash.sa_mask);
+    for (size_t i = 0; i < std::size(kCrashSignals); ++i)
+        sigaction(kCrashSignals[i], &crash, &FormerCrashActions[i]);
     struct sigaction ending = {};
     ending.sa_handler = EndBySignal;
     sigemptyset(&ending.sa_mask);

@@ -40,7 +40,15 @@ static BOOL WINAPI EndByConsoleEvent(DWORD event) {
     return TRUE;
 }
 
+// A plug-in that crashes while the rows stream into the output's temporary:
+// the temporaries go, and the crash goes on as it would have.
+static LONG WINAPI EndByCrash(EXCEPTION_POINTERS*) {
+    DeleteTemporaries();
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
 void PrepareProcess() {
+    SetUnhandledExceptionFilter(EndByCrash);
     // "\n" stays one byte, so that output and messages match the native
     // host's; images pass through standard input and output unchanged.
     _setmode(_fileno(stdin), _O_BINARY);

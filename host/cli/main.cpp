@@ -33,7 +33,7 @@ const CommandUsage kCommands[] = {
     {"list", "ormel-host list [DIR]"},
     {"run", "ormel-host run PLUGIN IN OUT [--settings-dir DIR] [--set FIELD=VALUE]... "
             "[--format png|jpg|bmp|ppm] [--quality N] [--png-compression fast|small] [--max-pixels N] "
-            "[--trace FILE] [--fail-alloc] [--escape-after N] [--hostile-fpu]"},
+            "[--trace FILE] [--fail-alloc] [--escape-after N] [--hostile-fpu] [--whole-picture]"},
     {"run", "ormel-host run PLUGIN IN... --out-dir DIR [--jobs N] [--keep-going] [--format png|jpg|bmp|ppm] "
             "[the options above]"},
     {"options", "ormel-host options PLUGIN [--settings-dir DIR] [--script FILE]"},
@@ -143,7 +143,7 @@ RunArguments ParseRun(const std::vector<std::string>& words) {
     const CommandWords split = SplitWords(
         words, {"--settings-dir", "--set", "--out-dir", "--format", "--trace", "--escape-after",
                 "--max-pixels", "--jobs", "--quality", "--png-compression"},
-        {"--fail-alloc", "--hostile-fpu", "--keep-going", "--batch-worker"});
+        {"--fail-alloc", "--hostile-fpu", "--whole-picture", "--keep-going", "--batch-worker"});
     RunArguments arguments;
     arguments.outDir = ValueOf(split, "--out-dir");
     arguments.batchWorker = split.flags.count("--batch-worker") != 0;
@@ -164,6 +164,7 @@ RunArguments ParseRun(const std::vector<std::string>& words) {
     arguments.traceFile = ValueOf(split, "--trace");
     arguments.failAlloc = split.flags.count("--fail-alloc") != 0;
     arguments.hostileFloatingPoint = split.flags.count("--hostile-fpu") != 0;
+    arguments.wholePicture = split.flags.count("--whole-picture") != 0;
     if (const auto escapeAfter = ValueOf(split, "--escape-after"))
         arguments.escapeAfter = int(PositiveNumber(*escapeAfter, "--escape-after", 0x7FFFFFFF));
     if (const auto maxPixels = ValueOf(split, "--max-pixels"))

@@ -33,6 +33,10 @@ struct RunArguments {
     // Every floating-point exception unmasked and rounding toward +infinity
     // while the plug-in runs.
     bool hostileFloatingPoint = false;
+    // The picture read whole before FilterProc and written after it, for a
+    // plug-in that asks for rows out of order; else rows stream from the
+    // input to the output.
+    bool wholePicture = false;
     // Escape reads as down from this poll on.
     std::optional<int> escapeAfter;
     // Larger inputs are refused before their pixels are allocated.

@@ -29,6 +29,16 @@ struct FilterOutcome {
 FilterOutcome CallFilterProc(const PluginModule& plugin, Image& image, const std::string& pluginFolder,
                              bool hostileFloatingPoint, std::FILE* trace, ProgressBar& bar);
 
+// FilterProc over rows streamed from `reader` to `writer`, which hold a few
+// rows at a time, for a plug-in that asks for the rows top to bottom and
+// hands each back once in the same order, as the frame's drivers do. Once it
+// returns, the rest of the input is read; then a failure of the decoder or
+// the encoder is thrown, and a call out of that order is refused with a
+// HostError that names `input`.
+FilterOutcome StreamFilterProc(const PluginModule& plugin, ImageRowReader& reader, ImageRowWriter& writer,
+                               const std::string& pluginFolder, bool hostileFloatingPoint, std::FILE* trace,
+                               ProgressBar& bar, const std::string& input);
+
 // The trace (--trace FILE) goes to standard output for "-", or to a
 // temporary beside its file that replaces the file once the run is over,
 // so that a run that fails leaves the former trace as it was.

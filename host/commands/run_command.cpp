@@ -1,5 +1,6 @@
 // `run`: the plug-in's FilterProc over each input file, its output written
 // only when the filter ran over the whole picture.
+#include <filesystem>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -22,13 +23,7 @@
 
 namespace {
 
-// The run's files: standard input and output stand for "-".
-Image ReadInput(const std::string& input, const std::optional<ImageFormat>& format,
-                const ImageReadOptions& options) {
-    if (input != "-") return ReadImage(PathOf(input), options);
-    return ReadImageFrom(stdin, *format, "standard input", options);
-}
-
+// The run's output: standard output stands for "-".
 void WriteOutput(const Image& image, const std::string& output,
                  const std::optional<ImageFormat>& format, const ImageWriteOptions& options) {
     if (output != "-") {
@@ -57,6 +52,45 @@ std::optional<std::string> Unfinished(const FilterOutcome& outcome, int32_t heig
 
 }  // namespace
 
+namespace {
+
+// Whether the rows go from the input's decoder through the plug-in to the
+// output's encoder, or the picture is held whole: standard output takes a
+// whole picture, as a run that fails must leave nothing there, and a PNG
+// output whose input may carry texts after its pixels, as they are written
+// before the output's.
+bool StreamsRows(const RunArguments& arguments, const std::string& output, ImageFormat outputFormat,
+                 const ImageLayout& layout) {
+    if (arguments.wholePicture || output == "-") return false;
+    return !(outputFormat == ImageFormat::Png && layout.extras.from == ImageFormat::Png && layout.extrasFollow);
+}
+
+// The streamed run: the output's temporary is written as the rows come back
+// and replaces OUT only when every row came back.
+int StreamFile(const RunContext& context, ImageRowReader& reader, const std::string& input,
+               const std::string& output, const ImageWriteOptions& options, ProgressBar& bar) {
+    const RunArguments& arguments = context.arguments;
+    const std::filesystem::path path = PathOf(output);
+    NewFile written = CreateFileBeside(path, "cannot write");
+    const DiscardedUncommitted discarded{written};
+    ImageRowWriter writer =
+        CreateImageRows(written.file, ImageFormatOf(path), reader.layout, NameOf(path), options, true);
+    const std::string shown = input == "-" ? "standard input" : input;
+    const FilterOutcome outcome = StreamFilterProc(context.plugin, reader, writer, context.pluginFolder,
+                                                   arguments.hostileFloatingPoint, context.trace, bar, shown);
+    if (const std::optional<std::string> unfinished =
+            Unfinished(outcome, reader.layout.height, context.plugin, input)) {
+        PrintHostMessage(*unfinished);
+        return 3;
+    }
+    FlushTrace(context.trace, arguments.traceFile);
+    FinishImageRows(writer);
+    CommitNewFile(written, "cannot write");
+    return 0;
+}
+
+}  // namespace
+
 int RunFile(const RunContext& context, const RunPair& file) {
     const RunArguments& arguments = context.arguments;
     const PluginModule& plugin = context.plugin;
@@ -67,7 +101,20 @@ int RunFile(const RunContext& context, const RunPair& file) {
     if (arguments.escapeAfter) backend::EscapeDownFromCall(plugin.module.get(), *arguments.escapeAfter);
     ProgressBar bar{backend::StderrIsTerminal()};
     const BarCleared cleared{bar};
-    Image image = ReadInput(input, context.format, {arguments.maxPixels, FileProgress(bar, "read")});
+
+    const bool standardInput = input == "-";
+    const ImageFormat inputFormat = standardInput ? *context.format : ImageFormatOf(PathOf(input));
+    const ClosedFile opened{standardInput ? nullptr : OpenImageFile(PathOf(input))};
+    const ImageReadOptions readOptions{arguments.maxPixels, FileProgress(bar, "read")};
+    ImageRowReader reader = OpenImageRows(standardInput ? stdin : opened.file, inputFormat,
+                                          standardInput ? "standard input" : NameOf(PathOf(input)), readOptions);
+    const ImageFormat outputFormat = output == "-" ? *context.format : ImageFormatOf(PathOf(output));
+    const int quality = arguments.jpegQuality.value_or(kDefaultJpegQuality);
+    const PngCompression compression = arguments.pngCompression.value_or(PngCompression::Fast);
+    if (StreamsRows(arguments, output, outputFormat, reader.layout))
+        return StreamFile(context, reader, input, output, {quality, nullptr, compression}, bar);
+
+    Image image = ReadWholeImage(reader, readOptions);
     const FilterOutcome outcome = CallFilterProc(plugin, image, context.pluginFolder,
                                                  arguments.hostileFloatingPoint, context.trace, bar);
     if (const std::optional<std::string> unfinished = Unfinished(outcome, image.height, plugin, input)) {
@@ -75,9 +122,7 @@ int RunFile(const RunContext& context, const RunPair& file) {
         return 3;
     }
     FlushTrace(context.trace, arguments.traceFile);
-    WriteOutput(image, output, context.format,
-                {arguments.jpegQuality.value_or(kDefaultJpegQuality), FileProgress(bar, "write"),
-                 arguments.pngCompression.value_or(PngCompression::Fast)});
+    WriteOutput(image, output, context.format, {quality, FileProgress(bar, "write"), compression});
     return 0;
 }
 

@@ -33,6 +33,17 @@ void CommitNewFile(NewFile& file, const std::string& what);
 // Closes and deletes the temporary, leaving the former file as it was.
 void DiscardNewFile(NewFile& file);
 
+// Discards the file, unless it was committed, when it goes.
+struct DiscardedUncommitted {
+    NewFile& file;
+    explicit DiscardedUncommitted(NewFile& kept) : file(kept) {}
+    DiscardedUncommitted(const DiscardedUncommitted&) = delete;
+    DiscardedUncommitted& operator=(const DiscardedUncommitted&) = delete;
+    ~DiscardedUncommitted() {
+        if (file.file) DiscardNewFile(file);
+    }
+};
+
 void WriteWholeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
                     const std::string& what);
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 #include "host/host_error.h"
 #include "host/images/image_codecs.h"
 
@@ -48,9 +50,126 @@ void Read(const ImageSource& source, uint8_t* into, size_t bytes, const char* wh
 
 enum Compression : uint32_t { kRgb = 0, kBitFields = 3, kAlphaBitFields = 6 };
 
+// The fields and the palette that a pixel's bits are read by.
+struct BmpPixels {
+    BitField red, green, blue, alpha;
+    std::vector<std::array<uint8_t, 3>> palette;
+};
+
+bool Seek(std::FILE* file, int64_t offset) {
+#ifdef _WIN32
+    return _fseeki64(file, offset, SEEK_SET) == 0;
+#else
+    return fseeko(file, off_t(offset), SEEK_SET) == 0;
+#endif
+}
+
+int64_t Tell(std::FILE* file) {
+#ifdef _WIN32
+    return _ftelli64(file);
+#else
+    return int64_t(ftello(file));
+#endif
+}
+
+// Rows top first. Those of a bottom-up bitmap are read by seeking to each,
+// from the last in the file; a stream that cannot seek is read whole first.
+struct BmpReader : FormatRowReader {
+    std::FILE* file;
+    std::string name;
+    size_t width;
+    int bits;
+    bool topDown;
+    BmpPixels fields;
+    size_t stride;
+    int64_t dataStart;
+    int64_t height;
+    int64_t next = 0;
+    std::vector<uint8_t> line;
+    // The whole pixel data of a bottom-up bitmap on a stream that cannot seek.
+    std::vector<uint8_t> rows;
+
+    BmpReader(const ImageSource& source, const ImageLayout& layout, int bitsPerPixel, bool topDownRows,
+              BmpPixels pixels)
+        : file(source.file), name(source.name), width(size_t(layout.width)), bits(bitsPerPixel),
+          topDown(topDownRows), fields(std::move(pixels)),
+          stride((size_t(layout.width) * size_t(bitsPerPixel) + 31) / 32 * 4), dataStart(Tell(source.file)),
+          height(layout.height), line(stride) {
+        if (topDown || (dataStart >= 0 && Seek(file, dataStart))) return;
+        try {
+            rows.resize(stride * size_t(height));
+        } catch (const std::bad_alloc&) {
+            throw ImageTooLarge(layout.width, layout.height);
+        }
+        Read(source, rows.data(), rows.size(), "before its last pixel row");
+    }
+
+    void ReadRow(uint8_t* out, uint8_t* alpha) override {
+        const uint8_t* in = line.data();
+        const int64_t inFile = topDown ? next : height - 1 - next;
+        if (!rows.empty()) {
+            in = rows.data() + size_t(inFile) * stride;
+        } else {
+            if (!topDown && !Seek(file, dataStart + inFile * int64_t(stride)))
+                ImageFail(name, "the file ends before its last pixel row");
+            if (std::fread(line.data(), 1, stride, file) != stride)
+                ImageFail(name, "the file ends before its last pixel row");
+        }
+        ++next;
+        for (size_t x = 0; x < width; ++x, out += 3) {
+            if (bits == 24) {
+                std::copy_n(&in[3 * x], 3, out);
+            } else if (bits <= 8) {
+                const size_t bit = x * size_t(bits);
+                const unsigned index = in[bit / 8] >> (8 - bits - bit % 8) & ((1u << bits) - 1);
+                std::copy_n(fields.palette[index].data(), 3, out);
+            } else {
+                const uint32_t value = bits == 16 ? Le16(&in[2 * x]) : Le32(&in[4 * x]);
+                out[0] = fields.blue.Of(value);
+                out[1] = fields.green.Of(value);
+                out[2] = fields.red.Of(value);
+                if (alpha) alpha[x] = fields.alpha.Of(value);
+            }
+        }
+    }
+};
+
+// Rows to their places in the bottom-up file: by seeking when they come top
+// first, one after the other when they come bottom first.
+struct BmpWriter : FormatRowWriter {
+    std::FILE* file;
+    size_t width;
+    int64_t height;
+    bool withAlpha;
+    bool bottomFirst;
+    size_t stride;
+    int64_t dataStart = 0;
+    std::vector<uint8_t> line;
+
+    BmpWriter(std::FILE* out, const ImageLayout& layout, bool rowsBottomFirst)
+        : file(out), width(size_t(layout.width)), height(layout.height), withAlpha(layout.alpha),
+          bottomFirst(rowsBottomFirst),
+          stride(layout.alpha ? size_t(layout.width) * 4 : (size_t(layout.width) * 3 + 3) / 4 * 4),
+          line(stride, 0) {}
+
+    void WriteRow(int32_t row, const uint8_t* in, const uint8_t* alpha) override {
+        if (withAlpha) {
+            for (size_t x = 0; x < width; ++x) {
+                std::copy_n(in + 3 * x, 3, &line[4 * x]);
+                line[4 * x + 3] = alpha[x];
+            }
+        } else {
+            std::copy_n(in, width * 3, line.data());
+        }
+        if (!bottomFirst && !Seek(file, dataStart + (height - 1 - row) * int64_t(stride)))
+            throw HostError("cannot write (the file cannot seek to its row)");
+        std::fwrite(line.data(), 1, stride, file);
+    }
+};
+
 }  // namespace
 
-Image ReadBmp(const ImageSource& source) {
+OpenedRows OpenBmpRows(const ImageSource& source) {
     uint8_t head[14 + 124] = {};
     Read(source, head, 18, "inside the bitmap header");
     if (head[0] != 'B' || head[1] != 'M') ImageFail(source.name, "not a BMP image");
@@ -115,48 +234,28 @@ Image ReadBmp(const ImageSource& source) {
     }
     if (dataOffset < position) ImageFail(source.name, "pixels that overlap the bitmap header");
 
-    Image image;
-    AllocateImage(image, width, height, alphaField.mask != 0, source);
+    CheckDeclaredSize(width, height, source);
     for (uint8_t skipped[256]; position < dataOffset;) {
         const size_t step = size_t(std::min<uint64_t>(sizeof skipped, dataOffset - position));
         Read(source, skipped, step, "before its pixels");
         position += step;
     }
-
-    const size_t stride = (size_t(image.width) * size_t(bits) + 31) / 32 * 4;
-    std::vector<uint8_t> line(stride);
-    for (int64_t done = 0; done < image.height; ++done) {
-        Read(source, line.data(), stride, "before its last pixel row");
-        const size_t y = size_t(topDown ? done : image.height - 1 - done);
-        uint8_t* out = image.pixels.data() + y * size_t(image.width) * 3;
-        uint8_t* alpha = image.alpha.empty() ? nullptr : image.alpha.data() + y * size_t(image.width);
-        for (size_t x = 0; x < size_t(image.width); ++x, out += 3) {
-            if (bits == 24) {
-                std::copy_n(&line[3 * x], 3, out);
-            } else if (bits <= 8) {
-                const size_t bit = x * size_t(bits);
-                const unsigned index = line[bit / 8] >> (8 - bits - bit % 8) & ((1u << bits) - 1);
-                std::copy_n(palette[index].data(), 3, out);
-            } else {
-                const uint32_t value = bits == 16 ? Le16(&line[2 * x]) : Le32(&line[4 * x]);
-                out[0] = blue.Of(value);
-                out[1] = green.Of(value);
-                out[2] = red.Of(value);
-                if (alpha) alpha[x] = alphaField.Of(value);
-            }
-        }
-        ReportRows(source.options.progress, done + 1, image.height);
-    }
-    return image;
+    OpenedRows opened;
+    opened.layout.width = int32_t(width);
+    opened.layout.height = int32_t(height);
+    opened.layout.alpha = alphaField.mask != 0;
+    opened.reader = std::make_unique<BmpReader>(source, opened.layout, bits, topDown,
+                                                BmpPixels{red, green, blue, alphaField, std::move(palette)});
+    return opened;
 }
 
-void WriteBmp(std::FILE* file, const Image& image, const ImageProgress& progress) {
+std::unique_ptr<FormatRowWriter> CreateBmpRows(std::FILE* file, const ImageLayout& layout, bool bottomFirst) {
     // 24 bits with the 40-byte header; with alpha, 32 bits of bit fields
     // with the V4 header, which is what readers take for alpha.
-    const bool withAlpha = !image.alpha.empty();
+    const bool withAlpha = layout.alpha;
     const uint32_t headerSize = withAlpha ? 108 : 40;
-    const size_t stride = withAlpha ? size_t(image.width) * 4 : (size_t(image.width) * 3 + 3) / 4 * 4;
-    const uint64_t dataSize = uint64_t(stride) * uint64_t(image.height);
+    const size_t stride = withAlpha ? size_t(layout.width) * 4 : (size_t(layout.width) * 3 + 3) / 4 * 4;
+    const uint64_t dataSize = uint64_t(stride) * uint64_t(layout.height);
     if (14 + headerSize + dataSize > UINT32_MAX) throw HostError("too large for a BMP file");
     std::vector<uint8_t> header;
     header.push_back('B');
@@ -165,8 +264,8 @@ void WriteBmp(std::FILE* file, const Image& image, const ImageProgress& progress
     PutLe32(header, 0);
     PutLe32(header, 14 + headerSize);
     PutLe32(header, headerSize);
-    PutLe32(header, uint32_t(image.width));
-    PutLe32(header, uint32_t(image.height));
+    PutLe32(header, uint32_t(layout.width));
+    PutLe32(header, uint32_t(layout.height));
     PutLe16(header, 1);
     PutLe16(header, withAlpha ? 32 : 24);
     PutLe32(header, withAlpha ? kBitFields : kRgb);
@@ -177,20 +276,8 @@ void WriteBmp(std::FILE* file, const Image& image, const ImageProgress& progress
     }
     std::fwrite(header.data(), 1, header.size(), file);
 
-    std::vector<uint8_t> line(stride, 0);
-    for (int64_t done = 0; done < image.height; ++done) {
-        const size_t y = size_t(image.height - 1 - done);
-        const uint8_t* in = image.pixels.data() + y * size_t(image.width) * 3;
-        if (withAlpha) {
-            const uint8_t* alpha = image.alpha.data() + y * size_t(image.width);
-            for (size_t x = 0; x < size_t(image.width); ++x) {
-                std::copy_n(in + 3 * x, 3, &line[4 * x]);
-                line[4 * x + 3] = alpha[x];
-            }
-        } else {
-            std::copy_n(in, size_t(image.width) * 3, line.data());
-        }
-        if (std::fwrite(line.data(), 1, stride, file) != stride) return;
-        ReportRows(progress, done + 1, image.height);
-    }
+    auto writer = std::make_unique<BmpWriter>(file, layout, bottomFirst);
+    writer->dataStart = bottomFirst ? 0 : Tell(file);
+    if (!bottomFirst && writer->dataStart < 0) throw HostError("cannot write (the stream cannot seek)");
+    return writer;
 }

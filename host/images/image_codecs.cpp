@@ -9,6 +9,10 @@
 #include "host/files/system_calls.h"
 #include "host/host_error.h"
 
+#if defined(__i386__) || defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
+
 HostError ImageTooLarge(int64_t width, int64_t height) {
     return HostError("image too large for memory: " + std::to_string(width) + " \u00D7 " +
                      std::to_string(height));
@@ -56,8 +60,8 @@ std::string DamagedKeywordNote(std::string_view keyword) {
     return "its text \"" + std::string(keyword) + "\" has a damaged keyword and was not carried";
 }
 
-void CheckJpegSides(const Image& image) {
-    if (image.width > kJpegMaxSide || image.height > kJpegMaxSide)
+void CheckJpegSides(const ImageLayout& layout) {
+    if (layout.width > kJpegMaxSide || layout.height > kJpegMaxSide)
         throw HostError("too large for a JPEG file (at most " + std::to_string(kJpegMaxSide) + " pixels a side)");
 }
 
@@ -101,4 +105,48 @@ void AllocateImage(Image& image, int64_t width, int64_t height, bool withAlpha,
     }
     image.width = int32_t(width);
     image.height = int32_t(height);
+}
+
+namespace {
+
+void SwapPlain(const uint8_t* in, uint8_t* out, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t first = in[3 * i];
+        out[3 * i] = in[3 * i + 2];
+        out[3 * i + 1] = in[3 * i + 1];
+        out[3 * i + 2] = first;
+    }
+}
+
+#if defined(__i386__) || defined(__x86_64__)
+// Five pixels a step, one 16-byte load, shuffle and store: the store's last
+// byte is written again by the next step, so the steps stop 16 bytes short
+// of the end and the plain form finishes.
+__attribute__((target("ssse3"))) void SwapSsse3(const uint8_t* in, uint8_t* out, size_t count) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    size_t i = 0;
+    for (; i + 6 <= count; i += 5) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * i), _mm_shuffle_epi8(bytes, order));
+    }
+    SwapPlain(in + 3 * i, out + 3 * i, count - i);
+}
+
+using SwapForm = void (*)(const uint8_t*, uint8_t*, size_t);
+
+SwapForm ChosenSwap() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") ? SwapSsse3 : SwapPlain;
+}
+#endif
+
+}  // namespace
+
+void SwapRedAndBlue(const uint8_t* in, uint8_t* out, size_t count) {
+#if defined(__i386__) || defined(__x86_64__)
+    static const SwapForm form = ChosenSwap();
+    form(in, out, count);
+#else
+    SwapPlain(in, out, count);
+#endif
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,11 +45,7 @@ constexpr int64_t kLeastRowPixels = 3;
 void CheckDeclaredSize(int64_t width, int64_t height, const ImageSource& source,
                        int64_t largestSide = INT32_MAX);
 
-// Sizes the image's rows (and alpha) for width x height, refusing what
-// CheckDeclaredSize refuses or an image beyond the host's address space,
-// before anything is allocated.
-void AllocateImage(Image& image, int64_t width, int64_t height, bool withAlpha,
-                   const ImageSource& source, int64_t largestSide = INT32_MAX);
+
 
 // What both builds' readers and writers of a format say alike.
 inline constexpr char kPngSignature[] = "\x89PNG\r\n\x1A\n";
@@ -80,25 +77,61 @@ constexpr int64_t kPngMaxSide = 1000000;
 constexpr int32_t kJpegMaxSide = 65500;
 
 // Throws HostError when the image has a side beyond kJpegMaxSide.
-void CheckJpegSides(const Image& image);
+void CheckJpegSides(const ImageLayout& layout);
+
+// A format's reader once its header has been read: rows top first, each
+// once, then the rest of the file.
+struct FormatRowReader {
+    virtual ~FormatRowReader() = default;
+    virtual void ReadRow(uint8_t* pixels, uint8_t* alpha) = 0;
+    virtual void Finish(ImageExtras&) {}
+};
+
+// A format's writer once its header is written: rows in any order when the
+// stream can seek (BMP), else in the file's own order.
+struct FormatRowWriter {
+    virtual ~FormatRowWriter() = default;
+    virtual void WriteRow(int32_t row, const uint8_t* pixels, const uint8_t* alpha) = 0;
+    virtual void Finish() {}
+};
+
+// Sizes the image's rows (and alpha) for width x height, refusing what
+// CheckDeclaredSize refuses or an image beyond the host's address space,
+// before anything is allocated.
+void AllocateImage(Image& image, int64_t width, int64_t height, bool withAlpha,
+                   const ImageSource& source, int64_t largestSide = INT32_MAX);
 
 // Rows done so far, when progress is wanted.
 inline void ReportRows(const ImageProgress& progress, int64_t done, int64_t total) {
     if (progress) progress(done, total);
 }
 
-Image ReadPpm(const ImageSource& source);
-void WritePpm(std::FILE* file, const Image& image, const ImageProgress& progress);
+// A format's reader opened on its header, with the layout read from it.
+struct OpenedRows {
+    ImageLayout layout;
+    std::unique_ptr<FormatRowReader> reader;
+};
 
-Image ReadBmp(const ImageSource& source);
-void WriteBmp(std::FILE* file, const Image& image, const ImageProgress& progress);
+// Readers throw HostError "NAME: reason"; writers throw HostError with the
+// reason alone, and the caller names the file.
+OpenedRows OpenPpmRows(const ImageSource& source);
+std::unique_ptr<FormatRowWriter> CreatePpmRows(std::FILE* file, const ImageLayout& layout);
+
+OpenedRows OpenBmpRows(const ImageSource& source);
+// Rows come bottom row first with `bottomFirst`, else top first and the
+// stream must seek.
+std::unique_ptr<FormatRowWriter> CreateBmpRows(std::FILE* file, const ImageLayout& layout, bool bottomFirst);
 
 // Through libpng and libjpeg natively, the Windows Imaging Component on
-// Windows. Writers throw
-// HostError with the reason alone; the caller names the file.
-Image ReadPng(const ImageSource& source);
-void WritePng(std::FILE* file, const Image& image, PngCompression compression, const ImageProgress& progress);
+// Windows.
+OpenedRows OpenPngRows(const ImageSource& source);
+std::unique_ptr<FormatRowWriter> CreatePngRows(std::FILE* file, const ImageLayout& layout,
+                                               PngCompression compression);
 
-Image ReadJpeg(const ImageSource& source);
+OpenedRows OpenJpegRows(const ImageSource& source);
 // `quality` 1 to 100.
-void WriteJpeg(std::FILE* file, const Image& image, int quality, const ImageProgress& progress);
+std::unique_ptr<FormatRowWriter> CreateJpegRows(std::FILE* file, const ImageLayout& layout, int quality);
+
+// Red and blue swapped from `in` to `out`, `count` pixels; the two do not
+// overlap. One 16-byte shuffle a step where the processor has SSSE3.
+void SwapRedAndBlue(const uint8_t* in, uint8_t* out, size_t count);

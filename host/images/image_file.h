@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,6 +101,99 @@ struct ImageWriteOptions {
     ImageProgress progress;
     PngCompression pngCompression = PngCompression::Fast;
 };
+
+// What a file says before its pixels.
+struct ImageLayout {
+    int32_t width = 0;
+    int32_t height = 0;
+    bool alpha = false;
+    ImageExtras extras = {};
+    // A PNG whose carried chunks may follow its pixels: a PNG output then
+    // needs the whole file read before it is begun, as it writes them first.
+    bool extrasFollow = false;
+};
+
+struct FormatRowReader;
+struct FormatRowWriter;
+
+// An image file read a row at a time, top row first, each row once; only
+// an interlaced PNG holds its whole picture in the reader.
+struct ImageRowReader {
+    ImageLayout layout;
+    std::unique_ptr<FormatRowReader> format;
+    std::FILE* file = nullptr;
+    std::string name;
+    int32_t rowsRead = 0;
+
+    ImageRowReader();
+    ImageRowReader(ImageRowReader&&) noexcept;
+    ~ImageRowReader();
+};
+
+// Reads the header of an image of that format and checks its declared size,
+// in the words and with the notes of ReadImageFrom.
+ImageRowReader OpenImageRows(std::FILE* file, ImageFormat format, const std::string& name,
+                             const ImageReadOptions& options = {});
+
+// The next row: width x 3 bytes of blue, green, red into `pixels`, and
+// width bytes into `alpha` when the layout has alpha (else null).
+void ReadImageRow(ImageRowReader& reader, uint8_t* pixels, uint8_t* alpha);
+
+// Reads what follows the last row (a PNG's chunks after its pixels, into
+// `extras`) and any read error of the stream, then prints the notices held
+// since the file was opened; the reader must have read every row.
+void FinishImageRows(ImageRowReader& reader, ImageExtras& extras);
+
+// Every row of a reader that has read none into a whole picture, and what
+// follows them.
+Image ReadWholeImage(ImageRowReader& reader, const ImageReadOptions& options = {});
+
+// The image file opened to read; throws HostError "PATH: reason" for a
+// folder, a missing file or one that cannot be opened.
+std::FILE* OpenImageFile(const std::filesystem::path& path);
+
+// Closes the stream when it goes, however the reading ends.
+struct ClosedFile {
+    std::FILE* file;
+    explicit ClosedFile(std::FILE* opened) : file(opened) {}
+    ClosedFile(const ClosedFile&) = delete;
+    ClosedFile& operator=(const ClosedFile&) = delete;
+    ~ClosedFile() {
+        if (file) std::fclose(file);
+    }
+};
+
+// An image file written a row at a time, in the order that `bottomUp` names:
+// a BMP's rows come bottom first, unless they were asked top first, when
+// they go to their places by seeking.
+struct ImageRowWriter {
+    std::unique_ptr<FormatRowWriter> format;
+    std::FILE* file = nullptr;
+    std::string name;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool bottomUp = false;
+    // The error of the first write that failed, which the message names:
+    // the plug-in's calls between rows may set errno too.
+    int writeError = 0;
+
+    ImageRowWriter();
+    ImageRowWriter(ImageRowWriter&&) noexcept;
+    ~ImageRowWriter();
+};
+
+// Begins an image of that layout in that format, refusing a size the format
+// cannot hold; throws HostError "NAME: reason". With `topFirst` the rows
+// come top first in every format, and a BMP's stream must seek.
+ImageRowWriter CreateImageRows(std::FILE* file, ImageFormat format, const ImageLayout& layout,
+                               const std::string& name, const ImageWriteOptions& options, bool topFirst);
+
+// Row `row` (width x 3 bytes of blue, green, red; `alpha` null unless the
+// layout has alpha).
+void WriteImageRow(ImageRowWriter& writer, int32_t row, const uint8_t* pixels, const uint8_t* alpha);
+
+// Ends the file and flushes the stream; throws HostError "NAME: reason".
+void FinishImageRows(ImageRowWriter& writer);
 
 // Writes the image to an open stream; PPM and JPEG drop the alpha channel.
 // Throws HostError "NAME: reason".

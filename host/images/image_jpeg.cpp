@@ -1,5 +1,5 @@
-// JPEG through libjpeg-turbo: rows decoded straight into the host's rows in
-// blue, green, red order and encoded from them; the ICC profile and the
+// JPEG through libjpeg-turbo: rows decoded straight into the caller's rows in
+// blue, green, red order and encoded from them a row at a time; the ICC profile and the
 // resolution of a JPEG input are kept for a JPEG output. libjpeg reports
 // errors by the error manager, which longjmps back here.
 // jpeglib.h needs size_t and FILE declared first.
@@ -65,17 +65,22 @@ bool ReadJpegHeader(jpeg_decompress_struct* jpeg, JpegErrors* errors, std::FILE*
     return true;
 }
 
-bool ReadJpegRows(jpeg_decompress_struct* jpeg, JpegErrors* errors, uint8_t* pixels,
-                  const ImageProgress* progress) {
+bool StartJpegRows(jpeg_decompress_struct* jpeg, JpegErrors* errors) {
     if (setjmp(errors->jump)) return false;
     jpeg->out_color_space = JCS_EXT_BGR;
     jpeg_start_decompress(jpeg);
-    const size_t rowBytes = size_t(jpeg->output_width) * 3;
-    while (jpeg->output_scanline < jpeg->output_height) {
-        JSAMPROW row = pixels + size_t(jpeg->output_scanline) * rowBytes;
-        jpeg_read_scanlines(jpeg, &row, 1);
-        ReportRows(*progress, jpeg->output_scanline, jpeg->output_height);
-    }
+    return true;
+}
+
+bool ReadJpegRow(jpeg_decompress_struct* jpeg, JpegErrors* errors, uint8_t* pixels) {
+    if (setjmp(errors->jump)) return false;
+    JSAMPROW row = pixels;
+    jpeg_read_scanlines(jpeg, &row, 1);
+    return true;
+}
+
+bool FinishJpegRows(jpeg_decompress_struct* jpeg, JpegErrors* errors) {
+    if (setjmp(errors->jump)) return false;
     jpeg_finish_decompress(jpeg);
     return true;
 }
@@ -92,50 +97,74 @@ void KeepProfile(jpeg_decompress_struct* jpeg, JpegErrors* errors, ImageExtras* 
 
 }  // namespace
 
-Image ReadJpeg(const ImageSource& source) {
+namespace {
+
+// Rows decoded by libjpeg straight into the caller's row, in blue, green,
+// red order; a progressive file's coefficients are held by libjpeg.
+struct JpegReader : FormatRowReader {
+    std::string name;
     JpegErrors errors{};
     jpeg_decompress_struct jpeg{};
-    jpeg.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = OnJpegError;
-    errors.manager.emit_message = OnJpegMessage;
-    struct Destroyed {
-        jpeg_decompress_struct* jpeg;
-        ~Destroyed() { jpeg_destroy_decompress(jpeg); }
-    } destroyed{&jpeg};
 
+    JpegReader() {
+        jpeg.err = jpeg_std_error(&errors.manager);
+        errors.manager.error_exit = OnJpegError;
+        errors.manager.emit_message = OnJpegMessage;
+    }
+    ~JpegReader() override { jpeg_destroy_decompress(&jpeg); }
+
+    [[noreturn]] void Fail() { ImageFail(name, std::string("cannot decode the JPEG (") + errors.message + ")"); }
+
+    void ReadRow(uint8_t* pixels, uint8_t*) override {
+        if (!ReadJpegRow(&jpeg, &errors, pixels)) Fail();
+    }
+
+    void Finish(ImageExtras&) override {
+        if (!FinishJpegRows(&jpeg, &errors)) Fail();
+    }
+};
+
+}  // namespace
+
+OpenedRows OpenJpegRows(const ImageSource& source) {
+    auto reader = std::make_unique<JpegReader>();
+    reader->name = source.name;
+    jpeg_decompress_struct& jpeg = reader->jpeg;
     JpegHeader header{};
-    if (!ReadJpegHeader(&jpeg, &errors, source.file, &header)) {
+    if (!ReadJpegHeader(&jpeg, &reader->errors, source.file, &header)) {
         // In the Windows build's words, which checks the SOI itself.
-        if (errors.manager.msg_code == JERR_NO_SOI) ImageFail(source.name, "not a JPEG image");
-        ImageFail(source.name, std::string("cannot decode the JPEG (") + errors.message + ")");
+        if (reader->errors.manager.msg_code == JERR_NO_SOI) ImageFail(source.name, "not a JPEG image");
+        reader->Fail();
     }
     if (header.cmyk) ImageFail(source.name, kCmykJpeg);
-    Image image;
-    AllocateImage(image, header.width, header.height, false, source);
-    KeepProfile(&jpeg, &errors, &image.extras);
+    CheckDeclaredSize(header.width, header.height, source);
+    OpenedRows opened;
+    opened.layout.width = int32_t(header.width);
+    opened.layout.height = int32_t(header.height);
+    KeepProfile(&jpeg, &reader->errors, &opened.layout.extras);
     // Only a physical resolution: unit 0 states an aspect ratio, 1:1 in
     // every file that says nothing.
     if (jpeg.saw_JFIF_marker && jpeg.density_unit != 0 && jpeg.X_density && jpeg.Y_density)
-        image.extras.resolution = ImageResolution{jpeg.density_unit, jpeg.X_density, jpeg.Y_density};
-    if (!ReadJpegRows(&jpeg, &errors, image.pixels.data(), &source.options.progress))
-        ImageFail(source.name, std::string("cannot decode the JPEG (") + errors.message + ")");
-    return image;
+        opened.layout.extras.resolution = ImageResolution{jpeg.density_unit, jpeg.X_density, jpeg.Y_density};
+    if (!StartJpegRows(&jpeg, &reader->errors)) reader->Fail();
+    opened.reader = std::move(reader);
+    return opened;
 }
 
 namespace {
 
-bool WriteJpegRows(jpeg_compress_struct* jpeg, JpegErrors* errors, std::FILE* file, const Image* image,
-                   int quality, const ImageProgress* progress) {
+bool StartJpegWriting(jpeg_compress_struct* jpeg, JpegErrors* errors, std::FILE* file, const ImageLayout* layout,
+                      int quality) {
     if (setjmp(errors->jump)) return false;
     jpeg_create_compress(jpeg);
     jpeg_stdio_dest(jpeg, file);
-    jpeg->image_width = JDIMENSION(image->width);
-    jpeg->image_height = JDIMENSION(image->height);
+    jpeg->image_width = JDIMENSION(layout->width);
+    jpeg->image_height = JDIMENSION(layout->height);
     jpeg->input_components = 3;
     jpeg->in_color_space = JCS_EXT_BGR;
     jpeg_set_defaults(jpeg);
     jpeg_set_quality(jpeg, quality, TRUE);
-    const ImageExtras& extras = image->extras;
+    const ImageExtras& extras = layout->extras;
     const bool carried = extras.from == ImageFormat::Jpeg;
     if (carried && extras.resolution) {
         jpeg->density_unit = extras.resolution->unit;
@@ -145,27 +174,51 @@ bool WriteJpegRows(jpeg_compress_struct* jpeg, JpegErrors* errors, std::FILE* fi
     jpeg_start_compress(jpeg, TRUE);
     if (carried && !extras.iccProfile.empty())
         jpeg_write_icc_profile(jpeg, extras.iccProfile.data(), unsigned(extras.iccProfile.size()));
-    const size_t rowBytes = size_t(image->width) * 3;
-    while (jpeg->next_scanline < jpeg->image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(image->pixels.data() + size_t(jpeg->next_scanline) * rowBytes);
-        jpeg_write_scanlines(jpeg, &row, 1);
-        ReportRows(*progress, jpeg->next_scanline, image->height);
-    }
+    return true;
+}
+
+bool WriteJpegRow(jpeg_compress_struct* jpeg, JpegErrors* errors, const uint8_t* pixels) {
+    if (setjmp(errors->jump)) return false;
+    JSAMPROW row = const_cast<JSAMPROW>(pixels);
+    jpeg_write_scanlines(jpeg, &row, 1);
+    return true;
+}
+
+bool FinishJpegWriting(jpeg_compress_struct* jpeg, JpegErrors* errors) {
+    if (setjmp(errors->jump)) return false;
     jpeg_finish_compress(jpeg);
     return true;
 }
 
-}  // namespace
-
-void WriteJpeg(std::FILE* file, const Image& image, int quality, const ImageProgress& progress) {
-    static_assert(kJpegMaxSide == JPEG_MAX_DIMENSION);
-    CheckJpegSides(image);
+// Rows handed to libjpeg as they come.
+struct JpegWriter : FormatRowWriter {
     JpegErrors errors{};
     jpeg_compress_struct jpeg{};
-    jpeg.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = OnJpegError;
-    errors.manager.emit_message = OnJpegMessage;
-    const bool written = WriteJpegRows(&jpeg, &errors, file, &image, quality, &progress);
-    jpeg_destroy_compress(&jpeg);
-    if (!written) throw HostError(std::string("cannot encode the JPEG (") + errors.message + ")");
+
+    JpegWriter() {
+        jpeg.err = jpeg_std_error(&errors.manager);
+        errors.manager.error_exit = OnJpegError;
+        errors.manager.emit_message = OnJpegMessage;
+    }
+    ~JpegWriter() override { jpeg_destroy_compress(&jpeg); }
+
+    [[noreturn]] void Fail() { throw HostError(std::string("cannot encode the JPEG (") + errors.message + ")"); }
+
+    void WriteRow(int32_t, const uint8_t* pixels, const uint8_t*) override {
+        if (!WriteJpegRow(&jpeg, &errors, pixels)) Fail();
+    }
+
+    void Finish() override {
+        if (!FinishJpegWriting(&jpeg, &errors)) Fail();
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<FormatRowWriter> CreateJpegRows(std::FILE* file, const ImageLayout& layout, int quality) {
+    static_assert(kJpegMaxSide == JPEG_MAX_DIMENSION);
+    CheckJpegSides(layout);
+    auto writer = std::make_unique<JpegWriter>();
+    if (!StartJpegWriting(&writer->jpeg, &writer->errors, file, &layout, quality)) writer->Fail();
+    return writer;
 }

@@ -1,9 +1,9 @@
 // PNG through libpng: rows decoded straight into the host's rows (blue first,
 // grey and palettes expanded), ICC profile, physical resolution and text
 // chunks kept for a PNG output. libpng writes an output up to its image
-// data; that is deflated on every core unless the smallest file is asked
-// for. libpng reports errors by longjmp, so each protected step keeps only
-// plain values in its frame.
+// data; that is deflated on a few cores as the rows come, unless the
+// smallest file is asked for. libpng reports errors by longjmp, so each
+// protected step keeps only plain values in its frame.
 #include <png.h>
 #include <zlib.h>
 
@@ -47,12 +47,67 @@ void OnPngWarning(png_structp png, png_const_charp message) {
     std::snprintf(failure->damaged[failure->damagedCount++], 5, "%.4s", message);
 }
 
+// The file libpng reads: its length, and where the data of the first chunk
+// that runs past its end begins, as walking its chunks found (-1 when the
+// file cannot be walked, a pipe, or when no chunk runs past it). libpng
+// allocates the length that a chunk declares before it reads a byte of it:
+// such a chunk ends the reading as soon as its header is read, as the
+// file's end would after that allocation.
+struct PngInput {
+    std::FILE* file;
+    long bytes;
+    long cutChunkData;
+    // The place in the file, followed while there is such a chunk.
+    long at;
+};
+
+uint32_t Be32(const uint8_t* bytes) {
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+// The chunks whose data libpng allocates at their declared length once it
+// has read their header and found it sound (a length below 2^31, after
+// IHDR); others it streams or refuses first, in words of its own.
+bool AllocatedAsDeclared(const uint8_t* header, bool afterHeader) {
+    if (!afterHeader || Be32(header) > 0x7FFFFFFF) return false;
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT", "pCAL", "sCAL", "eXIf"})
+        if (std::memcmp(header + 4, type, 4) == 0) return true;
+    return false;
+}
+
+// Walks the chunks from the stream's place to IEND and goes back there.
+PngInput WalkChunks(std::FILE* file) {
+    PngInput input{file, -1, -1, std::ftell(file)};
+    if (input.at < 0 || std::fseek(file, 0, SEEK_END) != 0) return input;
+    input.bytes = std::ftell(file);
+    bool afterHeader = false;
+    for (long at = input.at; input.bytes - at >= 8 && std::fseek(file, at, SEEK_SET) == 0;) {
+        uint8_t header[8];
+        if (std::fread(header, 1, sizeof header, file) != sizeof header) break;
+        const int64_t next = int64_t(at) + 12 + Be32(header);
+        if (next > input.bytes && AllocatedAsDeclared(header, afterHeader)) input.cutChunkData = at + 8;
+        if (next > input.bytes || std::memcmp(header + 4, "IEND", 4) == 0) break;
+        afterHeader = afterHeader || (at == input.at && std::memcmp(header + 4, "IHDR", 4) == 0);
+        at = long(next);
+    }
+    std::clearerr(file);
+    std::fseek(file, input.at, SEEK_SET);
+    return input;
+}
+
+// Nothing in a file inflates to more than deflate's ratio of the whole
+// file: libpng allocates no more for a text or a profile, which it
+// allocates at the length the profile declares before inflating it.
+constexpr png_alloc_size_t kInflateRatio = 1032;
+
 // libpng's own reading says "Read Error" for a file that ends early; the
 // Windows build, which finds that before its codec, says it alike.
 void OnPngRead(png_structp png, png_bytep data, size_t length) {
-    auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
-    if (std::fread(data, 1, length, file) != length)
-        png_error(png, std::ferror(file) ? "the file cannot be read" : kPngEndsEarly);
+    auto* input = static_cast<PngInput*>(png_get_io_ptr(png));
+    if (std::fread(data, 1, length, input->file) != length)
+        png_error(png, std::ferror(input->file) ? "the file cannot be read" : kPngEndsEarly);
+    input->at += long(length);
+    if (input->at == input->cutChunkData) png_error(png, kPngEndsEarly);
 }
 
 // The largest block libpng may allocate while it reads chunks: it allocates
@@ -79,9 +134,11 @@ struct PngHeader {
     bool alpha;
 };
 
-bool ReadPngHeader(png_structp png, png_infop info, std::FILE* file, PngHeader* header) {
+bool ReadPngHeader(png_structp png, png_infop info, PngInput* input, PngHeader* header) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_set_read_fn(png, file, OnPngRead);
+    png_set_read_fn(png, input, OnPngRead);
+    if (input->bytes >= 0 && png_alloc_size_t(input->bytes) < png_get_chunk_malloc_max(png) / kInflateRatio)
+        png_set_chunk_malloc_max(png, png_alloc_size_t(input->bytes) * kInflateRatio);
     // The host's own check of the sides decides, in the words the Windows
     // build uses, not libpng's limits.
     png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
@@ -108,27 +165,24 @@ bool StartPngRows(png_structp png, png_infop info, PngHeader* header) {
     return true;
 }
 
-// Where row y of the decoded form goes: `stride` bytes apart from `first`,
-// or all at `first` when the stride is 0. Reckoned, not held, as a picture
-// of many rows would take more memory in pointers than in pixels.
-struct PngRowPlaces {
-    uint8_t* first;
-    size_t stride;
-};
+// One row of the decoded form (3 or 4 bytes a pixel), of a pass.
+bool ReadPngRow(png_structp png, uint8_t* row) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_row(png, row, nullptr);
+    return true;
+}
 
-png_bytep RowAt(const PngRowPlaces& places, size_t y) { return places.first + y * places.stride; }
-
-// Rows of the decoded form (3 or 4 bytes a pixel) into their places, then
-// the chunks after them; the caller splits off alpha.
-bool ReadPngRows(png_structp png, png_infop end, const PngRowPlaces* places, png_uint_32 height, int passes,
-                 PngMemory* memory, void (*rowsDone)(void*, png_uint_32), void* context) {
+// Every pass of an interlaced image over its rows, `stride` bytes apart.
+bool ReadPngPasses(png_structp png, uint8_t* rows, size_t stride, png_uint_32 height, int passes) {
     if (setjmp(png_jmpbuf(png))) return false;
     for (int pass = 0; pass < passes; ++pass)
-        for (png_uint_32 y = 0; y < height; ++y) {
-            png_read_row(png, RowAt(*places, y), nullptr);
-            if (pass == passes - 1) rowsDone(context, y + 1);
-        }
-    memory->readingChunks = true;
+        for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, rows + y * stride, nullptr);
+    return true;
+}
+
+// The chunks after the rows.
+bool ReadPngEnd(png_structp png, png_infop end) {
+    if (setjmp(png_jmpbuf(png))) return false;
     png_read_end(png, end);
     return true;
 }
@@ -172,7 +226,7 @@ bool IsRgbProfile(const std::vector<uint8_t>& profile) {
 
 // The profile kept, unless libpng would refuse it in an output: then left
 // out with a note.
-void KeepProfile(png_structp png, png_infop info, ImageExtras& extras, const std::string& name) {
+void KeepProfile(png_structp png, png_infop info, ImageExtras& extras, std::vector<std::string>& notes) {
     png_charp profileName = nullptr;
     int compression = 0;
     png_bytep profile = nullptr;
@@ -183,11 +237,13 @@ void KeepProfile(png_structp png, png_infop info, ImageExtras& extras, const std
     if (!IsRgbProfile(extras.iccProfile) || WritesProfile(extras)) return;
     extras.iccName.clear();
     extras.iccProfile.clear();
-    ImageNotice(name, kDamagedProfile);
+    notes.push_back(kDamagedProfile);
 }
 
-void KeepChunks(png_structp png, png_infop info, ImageExtras& extras, const std::string& name) {
-    KeepProfile(png, info, extras, name);
+// The chunks kept, and the notes of those left out, which are said once the
+// rows are read.
+void KeepChunks(png_structp png, png_infop info, ImageExtras& extras, std::vector<std::string>& notes) {
+    KeepProfile(png, info, extras, notes);
     png_uint_32 x = 0, y = 0;
     int unit = 0;
     if (png_get_pHYs(png, info, &x, &y, &unit)) extras.resolution = ImageResolution{uint8_t(unit), x, y};
@@ -196,7 +252,7 @@ void KeepChunks(png_structp png, png_infop info, ImageExtras& extras, const std:
     for (int i = 0; i < count; ++i) {
         const png_text& text = texts[i];
         if (!IsCarriedKeyword(text.key)) {
-            ImageNotice(name, DamagedKeywordNote(text.key));
+            notes.push_back(DamagedKeywordNote(text.key));
             continue;
         }
         ImageText kept{text.compression, text.key, std::string(text.text ? text.text : "",
@@ -207,38 +263,32 @@ void KeepChunks(png_structp png, png_infop info, ImageExtras& extras, const std:
     }
 }
 
-struct RowProgress {
-    const ImageProgress* progress;
-    png_uint_32 height;
-};
-
-void OnRowsDone(const RowProgress* rows, png_uint_32 done) {
-    ReportRows(*rows->progress, done, rows->height);
-}
-
-// Blue, green, red and alpha of row y split into the image's rows and alpha.
-void SplitAlpha(Image& image, const uint8_t* bgra, size_t y) {
-    const size_t width = size_t(image.width);
-    uint8_t* out = &image.pixels[y * width * 3];
-    uint8_t* alpha = &image.alpha[y * width];
+// Blue, green, red and alpha split into a row and its alpha.
+void SplitAlpha(const uint8_t* bgra, size_t width, uint8_t* pixels, uint8_t* alpha) {
     for (size_t x = 0; x < width; ++x) {
-        std::memcpy(out + 3 * x, bgra + 4 * x, 3);
+        std::memcpy(pixels + 3 * x, bgra + 4 * x, 3);
         alpha[x] = bgra[4 * x + 3];
     }
 }
 
-// A row read into the one BGRA row (when not null) is split off before the
-// next is read.
-struct RowSplitting {
-    Image* image;
-    const uint8_t* bgraRow;
-    RowProgress progress;
-};
-
-void OnRowRead(void* context, png_uint_32 done) {
-    const auto* splitting = static_cast<RowSplitting*>(context);
-    if (splitting->bgraRow) SplitAlpha(*splitting->image, splitting->bgraRow, done - 1);
-    OnRowsDone(&splitting->progress, done);
+// Whether a text chunk follows the first IDAT, found by seeking from chunk
+// to chunk and back; true when the stream cannot seek, as it may then.
+bool TextFollowsPixels(std::FILE* file) {
+    const long start = std::ftell(file);
+    if (start < 8 || std::fseek(file, start - 8, SEEK_SET) != 0) return true;
+    bool found = false;
+    for (uint8_t head[8]; std::fread(head, 1, 8, file) == 8;) {
+        const uint32_t length = uint32_t(head[0]) << 24 | head[1] << 16 | head[2] << 8 | head[3];
+        const std::string_view type(reinterpret_cast<const char*>(head + 4), 4);
+        if (type == "IEND" || length > 0x7FFFFFFF) break;
+        if (type == "tEXt" || type == "zTXt" || type == "iTXt") {
+            found = true;
+            break;
+        }
+        if (std::fseek(file, long(length) + 4, SEEK_CUR) != 0) break;
+    }
+    std::clearerr(file);
+    return std::fseek(file, start, SEEK_SET) != 0 || found;
 }
 
 // The read and info structures, destroyed however the reading ends.
@@ -251,52 +301,94 @@ struct PngReading {
 
 }  // namespace
 
-Image ReadPng(const ImageSource& source) {
+namespace {
+
+// Rows decoded one by one, straight into the caller's row without alpha;
+// an interlaced image, whose passes revisit every row, is decoded whole
+// first.
+struct PngReader : FormatRowReader {
+    std::string name;
+    PngFailure failure{};
+    PngMemory memory;
+    // What libpng reads through, for as long as it reads.
+    PngInput input{};
+    PngReading reading;
+    PngHeader header{};
+    size_t width = 0;
+    // One row of four bytes a pixel, or every row of an interlaced image.
+    std::vector<uint8_t> decoded;
+    size_t next = 0;
+    std::vector<std::string> infoNotes;
+
+    [[noreturn]] void Fail() { ImageFail(name, std::string("cannot decode the PNG (") + failure.message + ")"); }
+
+    void ReadRow(uint8_t* pixels, uint8_t* alpha) override {
+        const size_t bytes = header.alpha ? 4 : 3;
+        uint8_t* row = header.passes > 1 ? &decoded[next * width * bytes] : header.alpha ? decoded.data() : pixels;
+        if (header.passes == 1 && !ReadPngRow(reading.png, row)) Fail();
+        if (header.alpha) SplitAlpha(row, width, pixels, alpha);
+        else if (row != pixels) std::memcpy(pixels, row, width * 3);
+        ++next;
+    }
+
+    // The notes in the order of the whole file: chunks that libpng dropped
+    // as it read, then what its writer would refuse.
+    void Finish(ImageExtras& extras) override {
+        memory.readingChunks = true;
+        if (!ReadPngEnd(reading.png, reading.end)) Fail();
+        std::vector<std::string> endNotes;
+        KeepChunks(reading.png, reading.end, extras, endNotes);
+        for (int i = 0; i < failure.damagedCount; ++i) ImageNotice(name, DamagedChunkNote(failure.damaged[i]));
+        for (const std::string& note : infoNotes) ImageNotice(name, note);
+        for (const std::string& note : endNotes) ImageNotice(name, note);
+    }
+};
+
+}  // namespace
+
+OpenedRows OpenPngRows(const ImageSource& source) {
     char signature[kPngSignatureLength] = {};
     if (std::fread(signature, 1, kPngSignatureLength, source.file) != kPngSignatureLength ||
         std::memcmp(signature, kPngSignature, kPngSignatureLength) != 0)
         ImageFail(source.name, "not a PNG image");
-    PngFailure failure{};
-    PngMemory memory;
-    PngReading reading;
-    reading.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning, &memory,
-                                           OnPngAllocate, OnPngFree);
+    auto png = std::make_unique<PngReader>();
+    png->name = source.name;
+    PngReading& reading = png->reading;
+    reading.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &png->failure, OnPngError, OnPngWarning,
+                                           &png->memory, OnPngAllocate, OnPngFree);
     if (!reading.png) throw std::bad_alloc();
     reading.info = png_create_info_struct(reading.png);
     reading.end = png_create_info_struct(reading.png);
     if (!reading.info || !reading.end) throw std::bad_alloc();
     png_set_sig_bytes(reading.png, int(kPngSignatureLength));
 
-    PngHeader header{};
-    if (!ReadPngHeader(reading.png, reading.info, source.file, &header))
-        ImageFail(source.name, std::string("cannot decode the PNG (") + failure.message + ")");
-    Image image;
-    AllocateImage(image, header.width, header.height, header.alpha, source, kPngMaxSide);
-    memory.readingChunks = false;
-    if (!StartPngRows(reading.png, reading.info, &header))
-        ImageFail(source.name, std::string("cannot decode the PNG (") + failure.message + ")");
+    PngHeader& header = png->header;
+    png->input = WalkChunks(source.file);
+    if (!ReadPngHeader(reading.png, reading.info, &png->input, &header)) png->Fail();
+    CheckDeclaredSize(header.width, header.height, source, kPngMaxSide);
+    png->memory.readingChunks = false;
+    if (!StartPngRows(reading.png, reading.info, &header)) png->Fail();
     if (header.bitDepth == 16) ImageNotice(source.name, kReducedSamples);
 
-    // Without alpha the rows decode in place; with it, into four bytes a
-    // pixel, a whole image when interlaced passes revisit every row.
-    const size_t width = image.width;
-    std::vector<uint8_t> withAlpha;
-    const size_t bgraRows = header.passes > 1 ? size_t(image.height) : 1;
-    if (header.alpha) withAlpha.resize(bgraRows * width * 4);
-    const PngRowPlaces places = header.alpha ? PngRowPlaces{withAlpha.data(), bgraRows == 1 ? 0 : width * 4}
-                                             : PngRowPlaces{image.pixels.data(), width * 3};
-
-    RowSplitting splitting{&image, header.alpha && bgraRows == 1 ? withAlpha.data() : nullptr,
-                           {&source.options.progress, header.height}};
-    if (!ReadPngRows(reading.png, reading.end, &places, header.height, header.passes, &memory, OnRowRead,
-                     &splitting))
-        ImageFail(source.name, std::string("cannot decode the PNG (") + failure.message + ")");
-    if (header.alpha && bgraRows > 1)
-        for (size_t y = 0; y < size_t(image.height); ++y) SplitAlpha(image, RowAt(places, y), y);
-    for (int i = 0; i < failure.damagedCount; ++i) ImageNotice(source.name, DamagedChunkNote(failure.damaged[i]));
-    KeepChunks(reading.png, reading.info, image.extras, source.name);
-    KeepChunks(reading.png, reading.end, image.extras, source.name);
-    return image;
+    OpenedRows opened;
+    opened.layout.width = int32_t(header.width);
+    opened.layout.height = int32_t(header.height);
+    opened.layout.alpha = header.alpha;
+    opened.layout.extrasFollow = TextFollowsPixels(source.file);
+    KeepChunks(reading.png, reading.info, opened.layout.extras, png->infoNotes);
+    png->width = header.width;
+    const size_t bytes = header.alpha ? 4 : 3;
+    const size_t rows = header.passes > 1 ? size_t(header.height) : header.alpha ? 1 : 0;
+    try {
+        png->decoded.resize(rows * png->width * bytes);
+    } catch (const std::bad_alloc&) {
+        throw ImageTooLarge(header.width, header.height);
+    }
+    if (header.passes > 1 &&
+        !ReadPngPasses(reading.png, png->decoded.data(), png->width * bytes, header.height, header.passes))
+        png->Fail();
+    opened.reader = std::move(png);
+    return opened;
 }
 
 namespace {
@@ -332,27 +424,61 @@ bool WritePngInfo(png_structp png, png_infop info) {
     return true;
 }
 
-// The rows and the end through libpng, at its standard level 6 with its
-// adaptive row filters.
-bool WritePngRows(png_structp png, png_infop info, const Image* image, uint8_t* bgraRow,
-                  const ImageProgress* progress) {
+// libpng's own rows, blue first, for the smallest file.
+bool StartLibpngRows(png_structp png) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_bgr(png);
-    const size_t width = size_t(image->width);
-    for (size_t y = 0; y < size_t(image->height); ++y) {
-        const uint8_t* row = &image->pixels[y * width * 3];
-        if (bgraRow) {
-            const uint8_t* alpha = &image->alpha[y * width];
+    return true;
+}
+
+bool WritePngRow(png_structp png, const uint8_t* row) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_write_row(png, const_cast<png_bytep>(row));
+    return true;
+}
+
+bool WritePngEnd(png_structp png, png_infop info) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_write_end(png, info);
+    return true;
+}
+
+// Rows handed to libpng as they come, with alpha through one BGRA row.
+struct PngWriter : FormatRowWriter {
+    PngFailure failure{};
+    PngWriting writing;
+    std::vector<png_text> texts;
+    std::vector<uint8_t> bgraRow;
+    size_t width = 0;
+
+    [[noreturn]] void Fail() { throw HostError(std::string("cannot encode the PNG (") + failure.message + ")"); }
+
+    void WriteRow(int32_t, const uint8_t* pixels, const uint8_t* alpha) override {
+        const uint8_t* row = pixels;
+        if (alpha) {
             for (size_t x = 0; x < width; ++x) {
-                std::memcpy(bgraRow + 4 * x, row + 3 * x, 3);
+                std::memcpy(&bgraRow[4 * x], pixels + 3 * x, 3);
                 bgraRow[4 * x + 3] = alpha[x];
             }
-            row = bgraRow;
+            row = bgraRow.data();
         }
-        png_write_row(png, const_cast<png_bytep>(row));
-        ReportRows(*progress, int64_t(y) + 1, image->height);
+        if (!WritePngRow(writing.png, row)) Fail();
     }
-    png_write_end(png, info);
+
+    void Finish() override {
+        if (!WritePngEnd(writing.png, writing.info)) Fail();
+    }
+};
+
+// The header and the chunks before the rows.
+bool SetPngHeader(png_structp png, png_infop info, std::FILE* file, const ImageLayout* layout,
+                  std::vector<png_text>* texts) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(layout->width), png_uint_32(layout->height), 8,
+                 layout->alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    SetChunks(png, info, layout->extras, *texts);
     return true;
 }
 
@@ -374,38 +500,43 @@ void WriteChunk(std::FILE* file, const char* type, const uint8_t* data, size_t l
     WriteBigEndian(file, uint32_t(crc));
 }
 
-// The image data deflated on every core, a stretch to an IDAT chunk, and
-// IEND after it: nothing else follows the image data in an output, libpng
-// having written every carried chunk before it.
-void WriteFastImageData(std::FILE* file, const Image& image, const ImageProgress& progress) {
-    const PngRows rows{image.pixels.data(), image.alpha.empty() ? nullptr : image.alpha.data(),
-                       uint32_t(image.width), uint32_t(image.height)};
-    DeflatePngRows(
-        rows, std::max(1u, std::thread::hardware_concurrency()),
-        [file](const uint8_t* bytes, size_t length) { WriteChunk(file, "IDAT", bytes, length); },
-        [&](int64_t done) { ReportRows(progress, done, image.height); });
-    WriteChunk(file, "IEND", nullptr, 0);
-}
+// The image data deflated on a few cores as the rows come, a stretch to an
+// IDAT chunk, and IEND after it: nothing else follows the image data in an
+// output, libpng having written every carried chunk before it.
+struct FastPngWriter : FormatRowWriter {
+    std::FILE* file;
+    PngRowDeflater deflater;
+
+    FastPngWriter(std::FILE* out, const ImageLayout& layout)
+        : file(out),
+          deflater(StartPngDeflation(
+              uint32_t(layout.width), uint32_t(layout.height), layout.alpha,
+              std::max(1u, std::min(kPngDeflateThreads, std::thread::hardware_concurrency())),
+              [out](const uint8_t* bytes, size_t length) { WriteChunk(out, "IDAT", bytes, length); },
+              [](int64_t) {})) {}
+
+    void WriteRow(int32_t, const uint8_t* pixels, const uint8_t* alpha) override {
+        DeflatePngRow(deflater, pixels, alpha);
+    }
+
+    void Finish() override {
+        FinishPngDeflation(deflater);
+        WriteChunk(file, "IEND", nullptr, 0);
+    }
+};
 
 }  // namespace
 
-void WritePng(std::FILE* file, const Image& image, PngCompression compression, const ImageProgress& progress) {
-    PngFailure failure{};
-    PngWriting writing;
-    StartWriting(writing, failure);
-    const bool withAlpha = !image.alpha.empty();
-    std::vector<uint8_t> bgraRow(withAlpha && compression == PngCompression::Small ? size_t(image.width) * 4 : 0);
-    std::vector<png_text> texts;
-    if (setjmp(png_jmpbuf(writing.png)))
-        throw HostError(std::string("cannot encode the PNG (") + failure.message + ")");
-    png_init_io(writing.png, file);
-    png_set_IHDR(writing.png, writing.info, png_uint_32(image.width), png_uint_32(image.height), 8,
-                 withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-    SetChunks(writing.png, writing.info, image.extras, texts);
-    if (!WritePngInfo(writing.png, writing.info) ||
-        (compression == PngCompression::Small &&
-         !WritePngRows(writing.png, writing.info, &image, withAlpha ? bgraRow.data() : nullptr, &progress)))
-        throw HostError(std::string("cannot encode the PNG (") + failure.message + ")");
-    if (compression == PngCompression::Fast) WriteFastImageData(file, image, progress);
+std::unique_ptr<FormatRowWriter> CreatePngRows(std::FILE* file, const ImageLayout& layout,
+                                               PngCompression compression) {
+    auto png = std::make_unique<PngWriter>();
+    StartWriting(png->writing, png->failure);
+    png->width = size_t(layout.width);
+    if (!SetPngHeader(png->writing.png, png->writing.info, file, &layout, &png->texts) ||
+        !WritePngInfo(png->writing.png, png->writing.info))
+        png->Fail();
+    if (compression == PngCompression::Fast) return std::make_unique<FastPngWriter>(file, layout);
+    if (layout.alpha) png->bgraRow.resize(png->width * 4);
+    if (!StartLibpngRows(png->writing.png)) png->Fail();
+    return png;
 }

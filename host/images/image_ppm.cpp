@@ -1,5 +1,5 @@
-// Binary PPM (P6), read and written by hand: the pixels go straight into the
-// host's rows and back, red and blue swapped a block of rows at a time.
+// Binary PPM (P6), read and written by hand, a block of rows at a time: red
+// and blue are swapped in the one copy between the block and a row.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -12,12 +12,11 @@
 namespace {
 
 // About a megabyte of the file at a time: big reads, still in cache for the
-// channel swap.
+// channel swap. A smaller image is one block of its own rows, so that its
+// buffers stay the size of its pixels.
 constexpr size_t kBlockBytes = 1 << 20;
 
-int64_t RowsPerBlock(const Image& image) {
-    return std::max<int64_t>(1, int64_t(kBlockBytes) / (int64_t(image.width) * 3));
-}
+int64_t RowsPerBlock(int64_t width) { return std::max<int64_t>(1, int64_t(kBlockBytes) / (width * 3)); }
 
 // One header number after white space and comments; -1 when there is none.
 int64_t HeaderNumber(std::FILE* file) {
@@ -36,29 +35,85 @@ int64_t HeaderNumber(std::FILE* file) {
     return value;
 }
 
-// Pixels with red and blue swapped, from `in` to `out` (which may be the
-// same): four pixels at a time through a local copy, which compilers keep in
-// registers; about twice as fast as a byte swap per pixel.
-void SwapRedAndBlue(const uint8_t* in, uint8_t* out, size_t count) {
-    size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        uint8_t group[12];
-        std::memcpy(group, in + 3 * i, 12);
-        const uint8_t swapped[12] = {group[2], group[1], group[0], group[5], group[4],  group[3],
-                                     group[8], group[7], group[6], group[11], group[10], group[9]};
-        std::memcpy(out + 3 * i, swapped, 12);
+// The pixels a megabyte of the file at a time: one read per block, and each
+// row copied out of it with red and blue swapped.
+struct PpmReader : FormatRowReader {
+    std::FILE* file;
+    std::string name;
+    int64_t maxval;
+    size_t rowBytes;
+    int64_t rowsLeft;
+    // Samples below the maximum scaled to 0..255, rounded; none for 255.
+    std::vector<uint8_t> scale;
+    std::vector<uint8_t> wide;
+    std::vector<uint8_t> block;
+    size_t blockRows = 0;
+    size_t nextInBlock = 0;
+
+    PpmReader(const ImageSource& from, const ImageLayout& layout, int64_t maximum)
+        : file(from.file), name(from.name), maxval(maximum), rowBytes(size_t(layout.width) * 3), rowsLeft(layout.height) {
+        if (maxval != 255) {
+            scale.resize(size_t(maxval) + 1);
+            for (int64_t v = 0; v <= maxval; ++v) scale[size_t(v)] = uint8_t((v * 255 + maxval / 2) / maxval);
+        }
+        const size_t rows = size_t(std::min<int64_t>(RowsPerBlock(layout.width), layout.height));
+        block.resize(rows * rowBytes);
+        if (maxval > 255) wide.resize(block.size() * 2);
     }
-    for (; i < count; ++i) {
-        const uint8_t red = in[3 * i];
-        out[3 * i + 1] = in[3 * i + 1];
-        out[3 * i] = in[3 * i + 2];
-        out[3 * i + 2] = red;
+
+    void FillBlock() {
+        blockRows = size_t(std::min<int64_t>(int64_t(block.size() / rowBytes), rowsLeft));
+        rowsLeft -= int64_t(blockRows);
+        nextInBlock = 0;
+        const size_t samples = blockRows * rowBytes;
+        const size_t sampleBytes = maxval > 255 ? 2 : 1;
+        uint8_t* in = sampleBytes == 2 ? wide.data() : block.data();
+        if (std::fread(in, sampleBytes, samples, file) != samples)
+            ImageFail(name, "the file ends before its last pixel row");
+        if (scale.empty()) return;
+        for (size_t i = 0; i < samples; ++i) {
+            const size_t v = sampleBytes == 2 ? size_t(in[2 * i]) << 8 | in[2 * i + 1] : in[i];
+            if (v > size_t(maxval))
+                ImageFail(name, "a sample above the maximum value " + std::to_string(maxval));
+            block[i] = scale[v];
+        }
     }
-}
+
+    void ReadRow(uint8_t* pixels, uint8_t*) override {
+        if (nextInBlock == blockRows) FillBlock();
+        SwapRedAndBlue(block.data() + nextInBlock++ * rowBytes, pixels, rowBytes / 3);
+    }
+};
+
+// Rows gathered into a block of about a megabyte, red and blue swapped as
+// each comes, and written a block at a time.
+struct PpmWriter : FormatRowWriter {
+    std::FILE* file;
+    size_t rowBytes;
+    std::vector<uint8_t> block;
+    size_t filled = 0;
+
+    PpmWriter(std::FILE* out, const ImageLayout& layout)
+        : file(out), rowBytes(size_t(layout.width) * 3),
+          block(size_t(std::min<int64_t>(RowsPerBlock(layout.width), layout.height)) * rowBytes) {
+        std::fprintf(file, "P6\n%d %d\n255\n", int(layout.width), int(layout.height));
+    }
+
+    void WriteRow(int32_t, const uint8_t* pixels, const uint8_t*) override {
+        SwapRedAndBlue(pixels, block.data() + filled, rowBytes / 3);
+        filled += rowBytes;
+        if (filled == block.size()) Finish();
+    }
+
+    void Finish() override {
+        std::fwrite(block.data(), 1, filled, file);
+        filled = 0;
+    }
+};
 
 }  // namespace
 
-Image ReadPpm(const ImageSource& source) {
+OpenedRows OpenPpmRows(const ImageSource& source) {
     if (std::fgetc(source.file) != 'P' || std::fgetc(source.file) != '6')
         ImageFail(source.name, "not a binary PPM image");
     const int64_t width = HeaderNumber(source.file);
@@ -67,52 +122,15 @@ Image ReadPpm(const ImageSource& source) {
     if (maxval < 0) ImageFail(source.name, "a damaged PPM header");
     if (maxval < 1 || maxval > 65535)
         ImageFail(source.name, "a PPM maximum value of " + std::to_string(maxval) + " (1 to 65535 are valid)");
-    Image image;
-    AllocateImage(image, width, height, false, source);
+    CheckDeclaredSize(width, height, source);
+    OpenedRows opened;
+    opened.layout.width = int32_t(width);
+    opened.layout.height = int32_t(height);
     if (maxval > 255) ImageNotice(source.name, kReducedSamples);
-
-    // Samples below the maximum scaled to 0..255, rounded; a sample above
-    // it is refused.
-    std::vector<uint8_t> scale;
-    if (maxval != 255) {
-        scale.resize(size_t(maxval) + 1);
-        for (int64_t v = 0; v <= maxval; ++v) scale[size_t(v)] = uint8_t((v * 255 + maxval / 2) / maxval);
-    }
-    const size_t sampleBytes = maxval > 255 ? 2 : 1;
-    const size_t rowSamples = size_t(image.width) * 3;
-    const int64_t block = RowsPerBlock(image);
-    std::vector<uint8_t> wide(maxval > 255 ? size_t(block) * rowSamples * 2 : 0);
-    for (int64_t row = 0; row < image.height; row += block) {
-        const int64_t rows = std::min<int64_t>(block, image.height - row);
-        uint8_t* out = image.pixels.data() + size_t(row) * rowSamples;
-        const size_t samples = size_t(rows) * rowSamples;
-        uint8_t* in = sampleBytes == 2 ? wide.data() : out;
-        if (std::fread(in, sampleBytes, samples, source.file) != samples)
-            ImageFail(source.name, "the file ends before its last pixel row");
-        if (!scale.empty()) {
-            for (size_t i = 0; i < samples; ++i) {
-                const size_t v = sampleBytes == 2 ? size_t(in[2 * i]) << 8 | in[2 * i + 1] : in[i];
-                if (v > size_t(maxval))
-                    ImageFail(source.name, "a sample above the maximum value " + std::to_string(maxval));
-                out[i] = scale[v];
-            }
-        }
-        SwapRedAndBlue(out, out, samples / 3);
-        ReportRows(source.options.progress, row + rows, image.height);
-    }
-    return image;
+    opened.reader = std::make_unique<PpmReader>(source, opened.layout, maxval);
+    return opened;
 }
 
-void WritePpm(std::FILE* file, const Image& image, const ImageProgress& progress) {
-    std::fprintf(file, "P6\n%d %d\n255\n", int(image.width), int(image.height));
-    const size_t rowBytes = size_t(image.width) * 3;
-    const int64_t block = RowsPerBlock(image);
-    std::vector<uint8_t> buffer(size_t(block) * rowBytes);
-    for (int64_t row = 0; row < image.height; row += block) {
-        const int64_t rows = std::min<int64_t>(block, image.height - row);
-        const size_t bytes = size_t(rows) * rowBytes;
-        SwapRedAndBlue(image.pixels.data() + size_t(row) * rowBytes, buffer.data(), bytes / 3);
-        if (std::fwrite(buffer.data(), 1, bytes, file) != bytes) return;
-        ReportRows(progress, row + rows, image.height);
-    }
+std::unique_ptr<FormatRowWriter> CreatePpmRows(std::FILE* file, const ImageLayout& layout) {
+    return std::make_unique<PpmWriter>(file, layout);
 }

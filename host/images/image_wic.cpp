@@ -2,7 +2,10 @@
 // (Windows Imaging Component). The file is read whole at its real size; its
 // declared size is read from the file itself and checked against the budget
 // as soon as the header is in, before the rest is read and before the
-// decoder, which decodes the whole image as it starts, sees it.
+// decoder sees it. Rows go out of the decoder and into the encoder one row
+// rectangle at a time; what a codec holds inside is its own (Wine's decode
+// the whole frame as they start), and the encoded file is held in memory
+// until the container's blocks go in.
 // The system's codecs carry a JPEG's density; what they do not (under Wine
 // they neither read nor write profiles or texts) goes in at the container
 // level: a PNG's ancillary chunks as the input held them, a JPEG's profile
@@ -12,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -92,21 +96,22 @@ std::vector<uint8_t> ReadChecked(const ImageSource& source, std::string_view sig
     return bytes;
 }
 
-// One file being read, and the image it is read into.
+// One file being read: its name, its kind and its declared size.
 struct Reading {
-    const ImageSource& source;
+    std::string name;
     const char* kind;
-    const Image& image;
+    int64_t width;
+    int64_t height;
 };
 
 // What a reading fails with.
 void CheckDecoding(HRESULT result, const Reading& reading) {
-    if (result == E_OUTOFMEMORY) throw ImageTooLarge(reading.image.width, reading.image.height);
+    if (result == E_OUTOFMEMORY) throw ImageTooLarge(reading.width, reading.height);
     if (!FAILED(result)) return;
     // The codec's plain failure on a file whose header was read: what a
     // file cut short gets under Wine.
     const std::string reason = result == E_FAIL ? "damaged or cut-short image data" : FailureReason(result);
-    ImageFail(reading.source.name, std::string("cannot decode the ") + reading.kind + " (" + reason + ")");
+    ImageFail(reading.name, std::string("cannot decode the ") + reading.kind + " (" + reason + ")");
 }
 
 struct Decoded {
@@ -119,7 +124,7 @@ struct Decoded {
 // header declared.
 void Decode(const std::vector<uint8_t>& bytes, const GUID& container, const Reading& reading, Decoded& decoded) {
     IWICImagingFactory* factory = Factory();
-    if (!factory) ImageFail(reading.source.name, kNoFactory);
+    if (!factory) ImageFail(reading.name, kNoFactory);
     CheckDecoding(factory->CreateStream(&decoded.stream.object), reading);
     CheckDecoding(decoded.stream.object->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), DWORD(bytes.size())),
                   reading);
@@ -129,45 +134,61 @@ void Decode(const std::vector<uint8_t>& bytes, const GUID& container, const Read
     CheckDecoding(decoded.decoder.object->GetFrame(0, &decoded.frame.object), reading);
     UINT width = 0, height = 0;
     CheckDecoding(decoded.frame.object->GetSize(&width, &height), reading);
-    if (int64_t(width) != reading.image.width || int64_t(height) != reading.image.height)
-        ImageFail(reading.source.name, std::string("cannot decode the ") + reading.kind +
+    if (int64_t(width) != reading.width || int64_t(height) != reading.height)
+        ImageFail(reading.name, std::string("cannot decode the ") + reading.kind +
                                            " (the decoder's size differs from the header's)");
 }
 
-// The frame's rows into the image: straight when the codec gives blue,
-// green, red; otherwise through its converter to blue, green, red, alpha,
-// one row at a time, with alpha kept when the image has it.
-void CopyRows(const Decoded& decoded, Image& image, const Reading& reading) {
-    const UINT width = UINT(image.width);
+// The frame's rows, each copied from the codec by a row rectangle: straight
+// when it gives blue, green, red; otherwise through its converter to blue,
+// green, red, alpha, with alpha kept when the image has it.
+struct FrameRows {
+    Held<IWICFormatConverter> converter;
+    IWICBitmapSource* source = nullptr;
+    std::vector<uint8_t> bgraRow;
+    UINT width = 0;
+};
+
+void StartFrameRows(const Decoded& decoded, bool withAlpha, const Reading& reading, FrameRows& rows) {
+    rows.width = UINT(reading.width);
     WICPixelFormatGUID format{};
     CheckDecoding(decoded.frame.object->GetPixelFormat(&format), reading);
-    Held<IWICFormatConverter> converter;
-    IWICBitmapSource* source = decoded.frame.object;
-    std::vector<uint8_t> bgraRow;
-    if (!image.alpha.empty() || !IsEqualGUID(format, GUID_WICPixelFormat24bppBGR)) {
-        CheckDecoding(Factory()->CreateFormatConverter(&converter.object), reading);
-        CheckDecoding(converter.object->Initialize(decoded.frame.object, GUID_WICPixelFormat32bppBGRA,
-                                                   WICBitmapDitherTypeNone, nullptr, 0, WICBitmapPaletteTypeCustom),
-                      reading);
-        source = converter.object;
-        bgraRow.resize(size_t(width) * 4);
+    rows.source = decoded.frame.object;
+    if (!withAlpha && IsEqualGUID(format, GUID_WICPixelFormat24bppBGR)) return;
+    CheckDecoding(Factory()->CreateFormatConverter(&rows.converter.object), reading);
+    CheckDecoding(rows.converter.object->Initialize(decoded.frame.object, GUID_WICPixelFormat32bppBGRA,
+                                                    WICBitmapDitherTypeNone, nullptr, 0, WICBitmapPaletteTypeCustom),
+                  reading);
+    rows.source = rows.converter.object;
+    rows.bgraRow.resize(size_t(rows.width) * 4);
+}
+
+void CopyFrameRow(FrameRows& rows, INT y, uint8_t* out, uint8_t* alpha, const Reading& reading) {
+    const UINT width = rows.width;
+    const WICRect row{0, y, INT(width), 1};
+    if (rows.bgraRow.empty()) {
+        CheckDecoding(rows.source->CopyPixels(&row, width * 3, width * 3, out), reading);
+        return;
     }
-    for (INT y = 0; y < image.height; ++y) {
-        const WICRect row{0, y, INT(width), 1};
-        uint8_t* out = &image.pixels[size_t(y) * width * 3];
-        if (bgraRow.empty()) {
-            CheckDecoding(source->CopyPixels(&row, width * 3, width * 3, out), reading);
-        } else {
-            CheckDecoding(source->CopyPixels(&row, width * 4, width * 4, bgraRow.data()), reading);
-            uint8_t* alpha = image.alpha.empty() ? nullptr : &image.alpha[size_t(y) * width];
-            for (size_t x = 0; x < width; ++x) {
-                std::memcpy(out + 3 * x, &bgraRow[4 * x], 3);
-                if (alpha) alpha[x] = bgraRow[4 * x + 3];
-            }
-        }
-        ReportRows(reading.source.options.progress, int64_t(y) + 1, image.height);
+    CheckDecoding(rows.source->CopyPixels(&row, width * 4, width * 4, rows.bgraRow.data()), reading);
+    for (size_t x = 0; x < width; ++x) {
+        std::memcpy(out + 3 * x, &rows.bgraRow[4 * x], 3);
+        if (alpha) alpha[x] = rows.bgraRow[4 * x + 3];
     }
 }
+
+// A frame decoded from the file's bytes, held while its rows are copied out.
+struct WicReader : FormatRowReader {
+    std::vector<uint8_t> bytes;
+    Reading reading;
+    Decoded decoded;
+    FrameRows rows;
+    INT next = 0;
+
+    WicReader(std::vector<uint8_t> file, Reading read) : bytes(std::move(file)), reading(std::move(read)) {}
+
+    void ReadRow(uint8_t* pixels, uint8_t* alpha) override { CopyFrameRow(rows, next++, pixels, alpha, reading); }
+};
 
 // The ICC profile the decoder found, or none.
 std::vector<uint8_t> DecodedProfile(const Decoded& decoded) {
@@ -215,28 +236,70 @@ struct Encoding {
     WICPngFilterOption pngFilter;
 };
 
-// The image encoded into memory by the container's codec, handed to
-// `written` while the memory is held.
-template <typename Written>
-void Encode(const Image& image, const Encoding& encoding, const ImageProgress& progress, Written written) {
-    IWICImagingFactory* factory = Factory();
-    if (!factory) throw HostError(kNoFactory);
-    const auto check = [&](HRESULT result) { CheckEncoding(result, encoding.kind); };
+// The image encoded into memory by the container's codec a row at a time;
+// once it is committed, `write` puts the encoded file out.
+struct WicWriter : FormatRowWriter {
+    const char* kind;
+    bool withAlpha = false;
+    size_t width = 0;
     Held<IStream> stream;
-    check(CreateStreamOnHGlobal(nullptr, TRUE, &stream.object));
     Held<IWICBitmapEncoder> encoder;
-    check(factory->CreateEncoder(encoding.container, nullptr, &encoder.object));
-    check(encoder.object->Initialize(stream.object, WICBitmapEncoderNoCache));
     Held<IWICBitmapFrameEncode> frame;
     Held<IPropertyBag2> options;
-    check(encoder.object->CreateNewFrame(&frame.object, &options.object));
+    std::vector<uint8_t> bgraRow;
+    std::function<void(std::span<const uint8_t>)> write;
+
+    void Check(HRESULT result) const { CheckEncoding(result, kind); }
+
+    void WriteRow(int32_t, const uint8_t* pixels, const uint8_t* alpha) override {
+        const uint8_t* row = pixels;
+        if (withAlpha) {
+            for (size_t x = 0; x < width; ++x) {
+                std::memcpy(&bgraRow[4 * x], pixels + 3 * x, 3);
+                bgraRow[4 * x + 3] = alpha[x];
+            }
+            row = bgraRow.data();
+        }
+        const UINT stride = UINT(width * (withAlpha ? 4 : 3));
+        Check(frame.object->WritePixels(1, stride, stride, const_cast<BYTE*>(row)));
+    }
+
+    void Finish() override {
+        Check(frame.object->Commit());
+        Check(encoder.object->Commit());
+        HGLOBAL memory = nullptr;
+        Check(GetHGlobalFromStream(stream.object, &memory));
+        STATSTG status{};
+        Check(stream.object->Stat(&status, STATFLAG_NONAME));
+        const auto* bytes = static_cast<const uint8_t*>(GlobalLock(memory));
+        if (!bytes) throw std::bad_alloc();
+        struct Unlocked {
+            HGLOBAL memory;
+            ~Unlocked() { GlobalUnlock(memory); }
+        } unlocked{memory};
+        write(std::span<const uint8_t>(bytes, size_t(status.cbSize.QuadPart)));
+    }
+};
+
+std::unique_ptr<FormatRowWriter> StartEncoding(const ImageLayout& layout, const Encoding& encoding,
+                                               std::function<void(std::span<const uint8_t>)> write) {
+    IWICImagingFactory* factory = Factory();
+    if (!factory) throw HostError(kNoFactory);
+    auto writer = std::make_unique<WicWriter>();
+    writer->kind = encoding.kind;
+    writer->write = std::move(write);
+    WicWriter& w = *writer;
+    w.Check(CreateStreamOnHGlobal(nullptr, TRUE, &w.stream.object));
+    w.Check(factory->CreateEncoder(encoding.container, nullptr, &w.encoder.object));
+    w.Check(w.encoder.object->Initialize(w.stream.object, WICBitmapEncoderNoCache));
+    w.Check(w.encoder.object->CreateNewFrame(&w.frame.object, &w.options.object));
     if (IsEqualGUID(encoding.container, GUID_ContainerFormatJpeg)) {
         PROPBAG2 quality{};
         quality.pstrName = const_cast<LPOLESTR>(L"ImageQuality");
         VARIANT value{};
         value.vt = VT_R4;
         value.fltVal = float(encoding.quality) / 100;
-        check(options.object->Write(1, &quality, &value));
+        w.Check(w.options.object->Write(1, &quality, &value));
     }
     if (encoding.pngFilter != WICPngFilterUnspecified) {
         PROPBAG2 filter{};
@@ -244,47 +307,19 @@ void Encode(const Image& image, const Encoding& encoding, const ImageProgress& p
         VARIANT value{};
         value.vt = VT_UI1;
         value.bVal = BYTE(encoding.pngFilter);
-        check(options.object->Write(1, &filter, &value));
+        w.Check(w.options.object->Write(1, &filter, &value));
     }
-    check(frame.object->Initialize(options.object));
-    check(frame.object->SetSize(UINT(image.width), UINT(image.height)));
-    if (encoding.density) check(frame.object->SetResolution(encoding.density->first, encoding.density->second));
-    const bool withAlpha = encoding.keepsAlpha && !image.alpha.empty();
-    const WICPixelFormatGUID wanted = withAlpha ? GUID_WICPixelFormat32bppBGRA : GUID_WICPixelFormat24bppBGR;
+    w.Check(w.frame.object->Initialize(w.options.object));
+    w.Check(w.frame.object->SetSize(UINT(layout.width), UINT(layout.height)));
+    if (encoding.density) w.Check(w.frame.object->SetResolution(encoding.density->first, encoding.density->second));
+    w.withAlpha = encoding.keepsAlpha && layout.alpha;
+    const WICPixelFormatGUID wanted = w.withAlpha ? GUID_WICPixelFormat32bppBGRA : GUID_WICPixelFormat24bppBGR;
     WICPixelFormatGUID format = wanted;
-    check(frame.object->SetPixelFormat(&format));
-    if (!IsEqualGUID(format, wanted)) check(WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT);
-
-    const size_t width = size_t(image.width);
-    std::vector<uint8_t> bgraRow(withAlpha ? width * 4 : 0);
-    for (size_t y = 0; y < size_t(image.height); ++y) {
-        const uint8_t* row = &image.pixels[y * width * 3];
-        if (withAlpha) {
-            const uint8_t* alpha = &image.alpha[y * width];
-            for (size_t x = 0; x < width; ++x) {
-                std::memcpy(&bgraRow[4 * x], row + 3 * x, 3);
-                bgraRow[4 * x + 3] = alpha[x];
-            }
-            row = bgraRow.data();
-        }
-        const UINT stride = UINT(width * (withAlpha ? 4 : 3));
-        check(frame.object->WritePixels(1, stride, stride, const_cast<BYTE*>(row)));
-        ReportRows(progress, int64_t(y) + 1, image.height);
-    }
-    check(frame.object->Commit());
-    check(encoder.object->Commit());
-
-    HGLOBAL memory = nullptr;
-    check(GetHGlobalFromStream(stream.object, &memory));
-    STATSTG status{};
-    check(stream.object->Stat(&status, STATFLAG_NONAME));
-    const auto* bytes = static_cast<const uint8_t*>(GlobalLock(memory));
-    if (!bytes) throw std::bad_alloc();
-    struct Unlocked {
-        HGLOBAL memory;
-        ~Unlocked() { GlobalUnlock(memory); }
-    } unlocked{memory};
-    written(std::span<const uint8_t>(bytes, size_t(status.cbSize.QuadPart)));
+    w.Check(w.frame.object->SetPixelFormat(&format));
+    if (!IsEqualGUID(format, wanted)) w.Check(WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT);
+    w.width = size_t(layout.width);
+    w.bgraRow.resize(w.withAlpha ? w.width * 4 : 0);
+    return writer;
 }
 
 // The encoded file with `blocks` written in at `at`.
@@ -297,33 +332,37 @@ void WriteWithBlocks(std::FILE* file, std::span<const uint8_t> encoded, size_t a
 
 }  // namespace
 
-Image ReadPng(const ImageSource& source) {
-    const std::vector<uint8_t> bytes = ReadChecked(
+OpenedRows OpenPngRows(const ImageSource& source) {
+    std::vector<uint8_t> bytes = ReadChecked(
         source, {kPngSignature, kPngSignatureLength}, "not a PNG image", [&](std::span<const uint8_t> read) {
             const std::optional<DeclaredSize> size = PngDeclaredSize(read, source.name);
             if (size) CheckDeclaredSize(size->width, size->height, source);
             return size.has_value();
         });
     PngOutline outline = OutlinePng(bytes, source.name);
-    Image image;
-    AllocateImage(image, outline.width, outline.height, outline.alpha, source, kPngMaxSide);
-    const Reading reading{source, "PNG", image};
-    Decoded decoded;
-    Decode(bytes, GUID_ContainerFormatPng, reading, decoded);
+    CheckDeclaredSize(outline.width, outline.height, source, kPngMaxSide);
+    auto reader = std::make_unique<WicReader>(std::move(bytes),
+                                              Reading{source.name, "PNG", outline.width, outline.height});
+    Decode(reader->bytes, GUID_ContainerFormatPng, reader->reading, reader->decoded);
     if (outline.bitDepth == 16) ImageNotice(source.name, kReducedSamples);
-    CopyRows(decoded, image, reading);
+    StartFrameRows(reader->decoded, outline.alpha, reader->reading, reader->rows);
     // The notes in the native build's order: chunks that libpng drops as it
     // reads, then what its writer would refuse.
     for (const std::string& note : outline.damagedNotes) ImageNotice(source.name, note);
-    if (!CarriesProfile(decoded, source.name))
+    if (!CarriesProfile(reader->decoded, source.name))
         std::erase_if(outline.carried, [](const std::string& chunk) { return chunk.compare(4, 4, "iCCP") == 0; });
     for (const std::string& note : outline.keywordNotes) ImageNotice(source.name, note);
-    image.extras.pngChunks = std::move(outline.carried);
-    return image;
+    OpenedRows opened;
+    opened.layout.width = int32_t(outline.width);
+    opened.layout.height = int32_t(outline.height);
+    opened.layout.alpha = outline.alpha;
+    opened.layout.extras.pngChunks = std::move(outline.carried);
+    opened.reader = std::move(reader);
+    return opened;
 }
 
-Image ReadJpeg(const ImageSource& source) {
-    const std::vector<uint8_t> bytes =
+OpenedRows OpenJpegRows(const ImageSource& source) {
+    std::vector<uint8_t> bytes =
         ReadChecked(source, "\xFF\xD8", "not a JPEG image", [&](std::span<const uint8_t> read) {
             const std::optional<JpegFrame> frame = JpegDeclaredFrame(read);
             if (!frame) return false;
@@ -333,32 +372,36 @@ Image ReadJpeg(const ImageSource& source) {
             return true;
         });
     JpegOutline outline = OutlineJpeg(bytes, source.name);
-    Image image;
-    AllocateImage(image, outline.width, outline.height, false, source);
-    const Reading reading{source, "JPEG", image};
-    Decoded decoded;
-    Decode(bytes, GUID_ContainerFormatJpeg, reading, decoded);
-    CopyRows(decoded, image, reading);
-    image.extras.iccProfile = std::move(outline.iccProfile);
-    image.extras.resolution = outline.density;
-    return image;
+    CheckDeclaredSize(outline.width, outline.height, source);
+    auto reader = std::make_unique<WicReader>(std::move(bytes),
+                                              Reading{source.name, "JPEG", outline.width, outline.height});
+    Decode(reader->bytes, GUID_ContainerFormatJpeg, reader->reading, reader->decoded);
+    StartFrameRows(reader->decoded, false, reader->reading, reader->rows);
+    OpenedRows opened;
+    opened.layout.width = int32_t(outline.width);
+    opened.layout.height = int32_t(outline.height);
+    opened.layout.extras.iccProfile = std::move(outline.iccProfile);
+    opened.layout.extras.resolution = outline.density;
+    opened.reader = std::move(reader);
+    return opened;
 }
 
-void WritePng(std::FILE* file, const Image& image, PngCompression compression, const ImageProgress& progress) {
-    const std::vector<std::string> none;
-    const std::vector<std::string>& chunks = image.extras.from == ImageFormat::Png ? image.extras.pngChunks : none;
+std::unique_ptr<FormatRowWriter> CreatePngRows(std::FILE* file, const ImageLayout& layout,
+                                               PngCompression compression) {
+    std::vector<std::string> chunks = layout.extras.from == ImageFormat::Png ? layout.extras.pngChunks
+                                                                              : std::vector<std::string>{};
     // Paeth alone, as the native build filters fast outputs; small ones keep
     // the codec's own choice.
     const Encoding encoding{GUID_ContainerFormatPng, "PNG", true, std::nullopt, 0,
                             compression == PngCompression::Fast ? WICPngFilterPaeth : WICPngFilterUnspecified};
-    Encode(image, encoding, progress, [&](std::span<const uint8_t> png) {
+    return StartEncoding(layout, encoding, [file, chunks = std::move(chunks)](std::span<const uint8_t> png) {
         WriteWithBlocks(file, png, chunks.empty() ? png.size() : PngChunksAt(png), chunks);
     });
 }
 
-void WriteJpeg(std::FILE* file, const Image& image, int quality, const ImageProgress& progress) {
-    CheckJpegSides(image);
-    const ImageExtras& extras = image.extras;
+std::unique_ptr<FormatRowWriter> CreateJpegRows(std::FILE* file, const ImageLayout& layout, int quality) {
+    CheckJpegSides(layout);
+    const ImageExtras& extras = layout.extras;
     const bool carried = extras.from == ImageFormat::Jpeg;
     Encoding encoding{GUID_ContainerFormatJpeg, "JPEG", false, std::nullopt, quality, WICPngFilterUnspecified};
     if (carried && extras.resolution) {
@@ -368,8 +411,8 @@ void WriteJpeg(std::FILE* file, const Image& image, int quality, const ImageProg
         const auto inches = [&](uint32_t density) { return std::min(65535.0, std::round(density * perInch)); };
         encoding.density = {inches(extras.resolution->x), inches(extras.resolution->y)};
     }
-    const std::vector<std::string> segments = carried ? IccSegments(extras.iccProfile) : std::vector<std::string>{};
-    Encode(image, encoding, progress, [&](std::span<const uint8_t> jpeg) {
+    std::vector<std::string> segments = carried ? IccSegments(extras.iccProfile) : std::vector<std::string>{};
+    return StartEncoding(layout, encoding, [file, segments = std::move(segments)](std::span<const uint8_t> jpeg) {
         WriteWithBlocks(file, jpeg, JpegSegmentsAt(jpeg), segments);
     });
 }

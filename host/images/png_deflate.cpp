@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <new>
@@ -28,15 +29,9 @@ constexpr uint8_t kZlibHeader[] = {0x78, 0x01};
 
 constexpr uint8_t kPaethFilter = 4;
 
-size_t PixelBytes(const PngRows& rows) { return rows.alpha ? 4 : 3; }
-
-size_t FilteredRowBytes(const PngRows& rows) { return 1 + size_t(rows.width) * PixelBytes(rows); }
-
-// Row y in the PNG's order: red, green, blue (and alpha).
-void PngOrder(const PngRows& rows, uint32_t y, uint8_t* out) {
-    const size_t width = rows.width, pixelBytes = PixelBytes(rows);
-    const uint8_t* bgr = rows.bgr + size_t(y) * width * 3;
-    const uint8_t* alpha = rows.alpha ? rows.alpha + size_t(y) * width : nullptr;
+// A row in the PNG's order: red, green, blue (and alpha).
+void PngOrder(const uint8_t* bgr, const uint8_t* alpha, size_t width, uint8_t* out) {
+    const size_t pixelBytes = alpha ? 4 : 3;
     for (size_t x = 0; x < width; ++x) {
         uint8_t* pixel = out + x * pixelBytes;
         pixel[0] = bgr[3 * x + 2];
@@ -62,7 +57,13 @@ void PaethFilter(const uint8_t* __restrict above, const uint8_t* __restrict row,
     }
 }
 
+// A stretch's filtered bytes, after the bytes before it that deflate may
+// refer to, and what deflating them gave.
 struct Stretch {
+    std::vector<uint8_t> dictionary;
+    std::vector<uint8_t> filtered;
+    bool first = false;
+    bool last = false;
     std::vector<uint8_t> deflated;
     // Of the stretch's filtered bytes.
     uLong adler = 0;
@@ -78,106 +79,31 @@ struct Deflater {
     ~Deflater() { deflateEnd(&stream); }
 };
 
-// Rows [first, end) filtered and deflated after the filtered bytes of the
-// rows before them, as far back as the window reaches.
-void DeflateStretch(const PngRows& rows, uint32_t first, uint32_t end, Stretch& stretch) {
-    const size_t rowBytes = FilteredRowBytes(rows);
-    const uint32_t before = uint32_t(std::min<size_t>(first, (kWindow + rowBytes - 1) / rowBytes));
-    std::vector<uint8_t> above(rowBytes - 1), row(rowBytes - 1);
-    std::vector<uint8_t> filtered(size_t(end - first + before) * rowBytes);
-    if (first - before > 0) PngOrder(rows, first - before - 1, above.data());
-    for (uint32_t y = first - before; y < end; ++y) {
-        PngOrder(rows, y, row.data());
-        PaethFilter(above.data(), row.data(), row.size(), PixelBytes(rows),
-                    &filtered[size_t(y - (first - before)) * rowBytes]);
-        above.swap(row);
-    }
-    const size_t history = size_t(before) * rowBytes, dictionary = std::min(history, kWindow);
-    const uint8_t* data = filtered.data() + history;
-    stretch.length = filtered.size() - history;
-    stretch.adler = adler32_z(adler32_z(0, nullptr, 0), data, stretch.length);
-
+// The stretch deflated after its dictionary, ended on a byte boundary (the
+// last one finished); the first has the zlib header before it.
+void DeflateStretch(Stretch& stretch) {
+    const std::vector<uint8_t>& data = stretch.filtered;
+    stretch.length = data.size();
+    stretch.adler = adler32_z(adler32_z(0, nullptr, 0), data.data(), data.size());
     Deflater deflater;
     z_stream& z = deflater.stream;
-    if (dictionary && deflateSetDictionary(&z, data - dictionary, uInt(dictionary)) != Z_OK)
+    if (!stretch.dictionary.empty() &&
+        deflateSetDictionary(&z, stretch.dictionary.data(), uInt(stretch.dictionary.size())) != Z_OK)
         throw std::logic_error("deflateSetDictionary");
-    const bool last = end == rows.height;
-    const size_t header = first == 0 ? sizeof kZlibHeader : 0;
+    const size_t header = stretch.first ? sizeof kZlibHeader : 0;
     // Room for the trailer that the last one gets once every Adler-32 is in.
     std::vector<uint8_t>& out = stretch.deflated;
-    out.resize(header + deflateBound(&z, uLong(stretch.length)) + 16 + (last ? 4 : 0));
+    out.resize(header + deflateBound(&z, uLong(data.size())) + 16 + (stretch.last ? 4 : 0));
     std::copy(kZlibHeader, kZlibHeader + header, out.begin());
-    z.next_in = const_cast<Bytef*>(data);
-    z.avail_in = uInt(stretch.length);
+    z.next_in = const_cast<Bytef*>(data.data());
+    z.avail_in = uInt(data.size());
     z.next_out = out.data() + header;
     z.avail_out = uInt(out.size() - header);
-    const int status = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-    if (z.avail_in != 0 || status != (last ? Z_STREAM_END : Z_OK) || z.avail_out == 0)
+    const int status = deflate(&z, stretch.last ? Z_FINISH : Z_SYNC_FLUSH);
+    if (z.avail_in != 0 || status != (stretch.last ? Z_STREAM_END : Z_OK) || z.avail_out == 0)
         throw std::logic_error("deflate outgrew its bound");
     out.resize(out.size() - z.avail_out);
 }
-
-// The stretches, claimed one at a time by every thread, the caller's too.
-struct Stretches {
-    const PngRows& rows;
-    uint32_t rowsPerStretch;
-    std::vector<Stretch> all;
-    size_t next = 0;
-    std::exception_ptr failure;
-    std::mutex mutex;
-    std::condition_variable readied;
-
-    Stretches(const PngRows& rows, uint32_t rowsPerStretch, size_t count)
-        : rows(rows), rowsPerStretch(rowsPerStretch), all(count) {}
-
-    // Deflates the next stretch unclaimed; false when none is left.
-    bool DeflateNext() {
-        size_t index;
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            if (next == all.size()) return false;
-            index = next++;
-        }
-        const uint32_t first = uint32_t(index * rowsPerStretch);
-        const uint32_t end = uint32_t(std::min<size_t>(rows.height, size_t(first) + rowsPerStretch));
-        Stretch done;
-        try {
-            DeflateStretch(rows, first, end, done);
-        } catch (...) {
-            const std::lock_guard<std::mutex> lock(mutex);
-            if (!failure) failure = std::current_exception();
-            next = all.size();
-            readied.notify_all();
-            return false;
-        }
-        const std::lock_guard<std::mutex> lock(mutex);
-        done.ready = true;
-        all[index] = std::move(done);
-        readied.notify_all();
-        return true;
-    }
-
-    // Stretch `index` once deflated, the caller deflating others meanwhile.
-    Stretch Take(size_t index) {
-        for (;;) {
-            std::unique_lock<std::mutex> lock(mutex);
-            if (failure) std::rethrow_exception(failure);
-            if (all[index].ready) return std::move(all[index]);
-            if (next < all.size()) {
-                lock.unlock();
-                DeflateNext();
-                continue;
-            }
-            readied.wait(lock, [&] { return all[index].ready || failure; });
-        }
-    }
-
-    // Leaves the stretches not yet claimed, when the caller gives up.
-    void Abandon() {
-        const std::lock_guard<std::mutex> lock(mutex);
-        next = all.size();
-    }
-};
 
 void AppendBigEndian(std::vector<uint8_t>& out, uLong value) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(value >> shift));
@@ -185,34 +111,168 @@ void AppendBigEndian(std::vector<uint8_t>& out, uLong value) {
 
 }  // namespace
 
+// The stretches under way, oldest first: the helpers deflate the next one
+// unclaimed, and the caller writes them in order, deflating one itself
+// while it waits.
+struct PngDeflation {
+    size_t width;
+    uint32_t height;
+    bool withAlpha;
+    size_t rowBytes;
+    uint32_t rowsPerStretch;
+    size_t most;
+    std::function<void(const uint8_t*, size_t)> write;
+    std::function<void(int64_t)> rowsDone;
+
+    // The row before the next, in the PNG's order (zeros before the first),
+    // the next row, and the last 32 KB of the filtered bytes so far.
+    std::vector<uint8_t> above, row, history;
+    uint32_t rowsIn = 0;
+    std::unique_ptr<Stretch> filling;
+    uint32_t stretchesWritten = 0;
+    uLong adler = adler32_z(0, nullptr, 0);
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::unique_ptr<Stretch>> underWay;
+    size_t claimed = 0;
+    bool ending = false;
+    std::exception_ptr failure;
+    std::vector<std::thread> helpers;
+
+    ~PngDeflation() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            ending = true;
+        }
+        changed.notify_all();
+        for (std::thread& helper : helpers) helper.join();
+    }
+
+    // Deflates the oldest stretch unclaimed, if any; with `wait`, waits for
+    // one (or the end) first.
+    bool DeflateNext(std::unique_lock<std::mutex>& lock, bool wait) {
+        if (wait) changed.wait(lock, [&] { return ending || claimed < underWay.size(); });
+        if (ending || failure || claimed == underWay.size()) return false;
+        Stretch& stretch = *underWay[claimed++];
+        lock.unlock();
+        std::exception_ptr failed;
+        try {
+            DeflateStretch(stretch);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        // Only the deflated bytes wait to be written.
+        std::vector<uint8_t>().swap(stretch.dictionary);
+        std::vector<uint8_t>().swap(stretch.filtered);
+        lock.lock();
+        if (failed && !failure) failure = failed;
+        stretch.ready = true;
+        changed.notify_all();
+        return true;
+    }
+
+    void Help() {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!ending) DeflateNext(lock, true);
+    }
+
+    // The oldest stretch under way written, once deflated.
+    void WriteOldest(std::unique_lock<std::mutex>& lock) {
+        while (!underWay.front()->ready) {
+            if (failure) std::rethrow_exception(failure);
+            if (!DeflateNext(lock, false)) changed.wait(lock, [&] { return underWay.front()->ready || failure; });
+        }
+        if (failure) std::rethrow_exception(failure);
+        std::unique_ptr<Stretch> stretch = std::move(underWay.front());
+        underWay.pop_front();
+        --claimed;
+        lock.unlock();
+        adler = adler32_combine(adler, stretch->adler, z_off_t(stretch->length));
+        if (stretch->last) AppendBigEndian(stretch->deflated, adler);
+        write(stretch->deflated.data(), stretch->deflated.size());
+        ++stretchesWritten;
+        rowsDone(int64_t(std::min<size_t>(height, size_t(stretchesWritten) * rowsPerStretch)));
+        lock.lock();
+    }
+
+    // The stretch just filled goes under way, after the oldest are written
+    // while too many are.
+    void Queue() {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (underWay.size() >= most) WriteOldest(lock);
+        underWay.push_back(std::move(filling));
+        changed.notify_all();
+        while (!underWay.empty() && underWay.front()->ready) WriteOldest(lock);
+    }
+};
+
+PngRowDeflater::PngRowDeflater() = default;
+PngRowDeflater::PngRowDeflater(PngRowDeflater&&) noexcept = default;
+PngRowDeflater::~PngRowDeflater() = default;
+
+PngRowDeflater StartPngDeflation(uint32_t width, uint32_t height, bool withAlpha, unsigned threads,
+                                 std::function<void(const uint8_t* bytes, size_t length)> write,
+                                 std::function<void(int64_t rowsDone)> rowsDone) {
+    PngRowDeflater deflater;
+    deflater.deflation = std::make_unique<PngDeflation>();
+    PngDeflation& d = *deflater.deflation;
+    d.width = width;
+    d.height = height;
+    d.withAlpha = withAlpha;
+    d.rowBytes = 1 + size_t(width) * (withAlpha ? 4 : 3);
+    d.rowsPerStretch = uint32_t(std::max<size_t>(1, kPngStretchBytes / d.rowBytes));
+    d.most = std::max(1u, threads);
+    d.write = std::move(write);
+    d.rowsDone = std::move(rowsDone);
+    d.above.assign(d.rowBytes - 1, 0);
+    d.row.resize(d.rowBytes - 1);
+    const size_t count = (size_t(height) + d.rowsPerStretch - 1) / d.rowsPerStretch;
+    try {
+        while (d.helpers.size() + 1 < std::min<size_t>(threads, count))
+            d.helpers.emplace_back([&d] { d.Help(); });
+    } catch (const std::system_error&) {
+        // Fewer threads; the caller deflates what they leave.
+    }
+    return deflater;
+}
+
+void DeflatePngRow(PngRowDeflater& deflater, const uint8_t* bgr, const uint8_t* alpha) {
+    PngDeflation& d = *deflater.deflation;
+    if (!d.filling) {
+        d.filling = std::make_unique<Stretch>();
+        d.filling->first = d.rowsIn == 0;
+        d.filling->dictionary = d.history;
+        d.filling->filtered.reserve(size_t(std::min(d.rowsPerStretch, d.height - d.rowsIn)) * d.rowBytes);
+    }
+    Stretch& stretch = *d.filling;
+    PngOrder(bgr, alpha, d.width, d.row.data());
+    const size_t at = stretch.filtered.size();
+    stretch.filtered.resize(at + d.rowBytes);
+    PaethFilter(d.above.data(), d.row.data(), d.row.size(), d.withAlpha ? 4 : 3, &stretch.filtered[at]);
+    d.above.swap(d.row);
+    ++d.rowsIn;
+    if (d.rowsIn % d.rowsPerStretch != 0 && d.rowsIn != d.height) return;
+    stretch.last = d.rowsIn == d.height;
+    // The window of the next stretch: the last 32 KB of the filtered bytes.
+    d.history.insert(d.history.end(), stretch.filtered.begin(), stretch.filtered.end());
+    if (d.history.size() > kWindow) d.history.erase(d.history.begin(), d.history.end() - kWindow);
+    d.Queue();
+}
+
+void FinishPngDeflation(PngRowDeflater& deflater) {
+    PngDeflation& d = *deflater.deflation;
+    std::unique_lock<std::mutex> lock(d.mutex);
+    while (!d.underWay.empty()) d.WriteOldest(lock);
+}
+
 void DeflatePngRows(const PngRows& rows, unsigned threads,
                     const std::function<void(const uint8_t* bytes, size_t length)>& write,
                     const std::function<void(int64_t rowsDone)>& rowsDone) {
-    const uint32_t rowsPerStretch = uint32_t(std::max<size_t>(1, kPngStretchBytes / FilteredRowBytes(rows)));
-    const size_t count = (size_t(rows.height) + rowsPerStretch - 1) / rowsPerStretch;
-    Stretches stretches(rows, rowsPerStretch, count);
-    std::vector<std::thread> helpers;
-    // Joined however the writing ends, once the unclaimed are abandoned.
-    struct Joined {
-        Stretches& stretches;
-        std::vector<std::thread>& helpers;
-        ~Joined() {
-            stretches.Abandon();
-            for (std::thread& helper : helpers) helper.join();
-        }
-    } joined{stretches, helpers};
-    try {
-        while (helpers.size() + 1 < std::min<size_t>(threads, count))
-            helpers.emplace_back([&stretches] { while (stretches.DeflateNext()) {} });
-    } catch (const std::system_error&) {
-        // Fewer threads; the caller's own deflates what they leave.
-    }
-    uLong adler = adler32_z(0, nullptr, 0);
-    for (size_t index = 0; index < count; ++index) {
-        Stretch stretch = stretches.Take(index);
-        adler = adler32_combine(adler, stretch.adler, z_off_t(stretch.length));
-        if (index + 1 == count) AppendBigEndian(stretch.deflated, adler);
-        write(stretch.deflated.data(), stretch.deflated.size());
-        rowsDone(int64_t(std::min<size_t>(rows.height, (index + 1) * size_t(rowsPerStretch))));
-    }
+    PngRowDeflater deflater = StartPngDeflation(rows.width, rows.height, rows.alpha != nullptr, threads, write,
+                                                rowsDone);
+    const size_t width = rows.width;
+    for (size_t y = 0; y < rows.height; ++y)
+        DeflatePngRow(deflater, rows.bgr + y * width * 3, rows.alpha ? rows.alpha + y * width : nullptr);
+    FinishPngDeflation(deflater);
 }

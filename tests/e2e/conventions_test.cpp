@@ -2,6 +2,10 @@
 // folders, what options says it did, batches and standard streams, images
 // too large for memory, the progress bar on a terminal, scripts and traces
 // that are not files.
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -329,51 +333,74 @@ TEST_F(ConventionsTest, ScriptsAndTracesThatAreNotFilesAreRefusedAtOnce) {
     }
 }
 
-// The address space of the host held to 400 MB: a picture that needs more
-// is one line, and no output.
+// The address space of the host held to 400 MB: a picture held whole that
+// needs more is one line, and no output; streamed through a row filter, the
+// same picture is read to the end of its file within the limit.
 TEST_F(ConventionsTest, ImageTooLargeForMemoryIsOneLineAndNoOutput) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
 #else
-    for (const char* size : {"14000 14000"}) {
-        SCOPED_TRACE(size);
-        WriteFile(work / "large.ppm", std::string("P6\n") + size + "\n255\n" + std::string(3000, '\x55'));
+    struct Case {
+        std::vector<std::string> extra;
+        const char* err;
+    };
+    const Case cases[] = {{{"--whole-picture"}, "image too large for memory: 14000 \u00D7 14000"},
+                          {{}, "large.ppm: the file ends before its last pixel row"}};
+    WriteFile(work / "large.ppm", std::string("P6\n14000 14000\n255\n") + std::string(3000, '\x55'));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        std::vector<std::string> words = {"run", "ORMEL_01", "large.ppm", "out.ppm"};
+        words.insert(words.end(), c.extra.begin(), c.extra.end());
         rlimit original{};
         getrlimit(RLIMIT_AS, &original);
         rlimit limited = original;
         limited.rlim_cur = 400u << 20;
         setrlimit(RLIMIT_AS, &limited);
-        const HostResult run = Host({"run", "ORMEL_01", "large.ppm", "out.ppm"});
+        const HostResult run = Host(words);
         setrlimit(RLIMIT_AS, &original);
         EXPECT_EQ(run.status, 2);
-        std::string expected = size;
-        expected.replace(expected.find(' '), 1, " \u00D7 ");
-        EXPECT_EQ(run.err, "ormel-host: image too large for memory: " + expected + "\n");
+        EXPECT_EQ(run.err, "ormel-host: " + std::string(c.err) + "\n");
         EXPECT_EQ(FilesIn(work), std::set<std::string>{"large.ppm"});
     }
 #endif
 }
 
 // A run on a terminal: the bar goes through reading, the filter and writing,
-// in that order, and the line is cleared at the end.
+// in that order, for a picture held whole, and through the filter for rows
+// streamed; the line is cleared at the end.
 TEST_F(ConventionsTest, ProgressOnATerminalCoversReadingFilteringAndWriting) {
     WriteFile(work / "in.ppm", "P6 64 48 255\n" + std::string(64 * 48 * 3, '\x70'));
-    const HostResult run = OnTerminal({"run", "ORMEL_04", "in.ppm", "out.ppm"});
-    const std::string& shown = run.out;
-    ASSERT_EQ(run.status, 0) << shown;
+    struct Case {
+        std::vector<std::string> extra;
+        std::vector<const char*> stages;
+    };
+    const Case cases[] = {{{"--whole-picture"}, {"\rread    [", "\rfilter  [", "\rwrite   ["}},
+                          {{}, {"\rfilter  ["}}};
+    for (const Case& c : cases) {
+        std::vector<std::string> words = {"run", "ORMEL_04", "in.ppm", "out.ppm"};
+        words.insert(words.end(), c.extra.begin(), c.extra.end());
+        SCOPED_TRACE(words.size());
+        const HostResult run = OnTerminal(words);
+        const std::string& shown = run.out;
+        ASSERT_EQ(run.status, 0) << shown;
 
-    // Each stage's first bar after the one before; the file stages reach 100 %,
-    // the filter's last report is its last row's.
-    size_t from = 0;
-    for (const char* stage : {"\rread    [", "\rfilter  [", "\rwrite   ["}) {
-        SCOPED_TRACE(stage + 1);
-        from = shown.find(stage, from);
-        ASSERT_NE(from, std::string::npos) << shown;
+        // Each stage's first bar after the one before; the file stages reach
+        // 100 %, the filter's last report is its last row's.
+        size_t from = 0;
+        for (const char* stage : c.stages) {
+            SCOPED_TRACE(stage + 1);
+            from = shown.find(stage, from);
+            ASSERT_NE(from, std::string::npos) << shown;
+        }
+        for (const char* stage : {"\rread    [", "\rwrite   ["}) {
+            const bool shownStage = std::find(c.stages.begin(), c.stages.end(), std::string_view(stage)) !=
+                                    c.stages.end();
+            EXPECT_EQ(shown.find(stage + std::string(40, '#') + "] 100%") != std::string::npos, shownStage)
+                << stage + 1;
+        }
+        EXPECT_EQ(shown.substr(shown.size() - 58), "\r" + std::string(56, ' ') + "\r");
+        EXPECT_TRUE(fs::exists(work / "out.ppm"));
     }
-    for (const char* done : {"\rread    [", "\rwrite   ["})
-        EXPECT_NE(shown.find(done + std::string(40, '#') + "] 100%"), std::string::npos) << done + 1;
-    EXPECT_EQ(shown.substr(shown.size() - 58), "\r" + std::string(56, ' ') + "\r");
-    EXPECT_TRUE(fs::exists(work / "out.ppm"));
 }
 
 }  // namespace

@@ -107,7 +107,16 @@ TEST_F(HostTest, CallbacksCopyOnlyWhatLiesInsideTheImage) {
         input.bytes.insert(input.bytes.end(), {uint8_t(10 * i + 1), uint8_t(10 * i + 2), uint8_t(10 * i + 3)});
     SavePicture(input, work / "in.ppm");
 
-    const HostResult run = Host({"run", PROBE_PLUGIN, "in.ppm", "out.ppm", "--trace", "-"});
+    // Rows asked for out of order and in part cannot stream: the run is
+    // refused at the first such call, with no output, and runs whole.
+    const HostResult streamed = Host({"run", PROBE_PLUGIN, "in.ppm", "out.ppm"});
+    EXPECT_EQ(streamed.status, 2);
+    EXPECT_EQ(streamed.err, "ormel-host: " + std::string(PROBE_PLUGIN) +
+                                ": asked for rows out of order on in.ppm (getRow 1 -2 1); --whole-picture runs "
+                                "it with the picture in memory\n");
+    EXPECT_EQ(FilesIn(work), std::set<std::string>{"in.ppm"});
+
+    const HostResult run = Host({"run", PROBE_PLUGIN, "in.ppm", "out.ppm", "--trace", "-", "--whole-picture"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
               "progress 3 -5\n"
