@@ -141,11 +141,11 @@ static void MarkWalks(SetMarks& set, const LinePatternRun& run, int64_t period, 
 }
 
 static void StartSetMarks(SetMarks& set, const LinePatternRun& run, const LineSetRun& lines,
-                          int32_t y) {
+                          int32_t x, int32_t y) {
     set.drawn = lines.on && (run.families[0] || run.families[1] || run.families[2] || run.families[3]);
     if (!set.drawn) return;
     for (int32_t f = 0; f < kLineFamilies; ++f) {
-        const int64_t r = int64_t(kLineForms[f].y) * y % lines.period;
+        const int64_t r = (int64_t(kLineForms[f].x) * x + int64_t(kLineForms[f].y) * y) % lines.period;
         set.walks[f] = {0, r < 0 ? r + lines.period : r, kLineForms[f].x == 2 ? 1 : 0};
     }
     // Every value of L on a line: one marked pixel repeats.
@@ -227,9 +227,13 @@ static int32_t DrawBlockVector(const LinePatternRun& run, const uint8_t* onA, co
 }
 
 void LinePatternRow(const LinePatternRun& run, int32_t y, int32_t width, uint8_t* pixels) {
+    LinePatternRowFrom(run, 0, y, width, pixels);
+}
+
+void LinePatternRowFrom(const LinePatternRun& run, int32_t x, int32_t y, int32_t width, uint8_t* pixels) {
     SetMarks a, b;
-    StartSetMarks(a, run, run.sets[0], y);
-    StartSetMarks(b, run, run.sets[1], y);
+    StartSetMarks(a, run, run.sets[0], x, y);
+    StartSetMarks(b, run, run.sets[1], x, y);
     for (int32_t start = 0; start < width; start += kBlock) {
         const int32_t count = width - start > kBlock ? kBlock : width - start;
         const uint8_t* onA = BlockMarks(a, run, run.sets[0], start, count);

@@ -83,3 +83,7 @@ void PrepareLinePatternRun(LinePatternRun& run, const LinePatternOptions& option
 
 // The run's row: same bytes as LinePatternRowDirect.
 void LinePatternRow(const LinePatternRun& run, int32_t y, int32_t width, uint8_t* pixels);
+
+// The width pixels of row y from column x on, for a program that works on a
+// part of a row: the bytes of those columns of LinePatternRow's row.
+void LinePatternRowFrom(const LinePatternRun& run, int32_t x, int32_t y, int32_t width, uint8_t* pixels);

@@ -123,6 +123,9 @@ if parsed.contents != ["#" + name for name in ids]:
 
 cropped = set()
 for name, rows in parsed.sections:
+    # GIMP's screenshot has no runs; the page's check sees that it loads.
+    if name == "gimp":
+        continue
     header, commands = rows[0][1], rows[-1][1]
     columns = range(1, len(header))
     if len(commands) != len(header):

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <random>
@@ -289,3 +290,33 @@ TEST(LinePatternRow, FastFormEqualsDirectForm) {
 }
 
 }  // namespace
+
+// A part of a row drawn from its own column gives the bytes of those columns
+// of the whole row: periods within a block, beyond a block, everywhere-on,
+// both sets crossing, and rows and columns where L is negative or large.
+TEST(LinePatternRowFrom, PartsOfARowMatchTheWholeRow) {
+    const LinePatternOptions cases[] = {
+        kDefaults,
+        {3, 50, 8, {1, 1, 1, 1}, kLineInvert, 0x0096FFB4},
+        {1, 0, 1, {0, 1, 0, 1}, kLinePaint, 0x00123456},
+        {7, 9, 2, {1, 0, 1, 0}, kLineLighten, 0x0096FFB4},
+    };
+    std::mt19937 random(7);
+    Row whole(3 * 1000);
+    for (uint8_t& byte : whole) byte = uint8_t(random());
+    for (const LinePatternOptions& options : cases) {
+        auto run = std::make_unique<LinePatternRun>();
+        PrepareLinePatternRun(*run, options);
+        for (int32_t y : {0, 5, 399, INT32_MAX - 1}) {
+            Row drawn = whole;
+            LinePatternRow(*run, y, 1000, drawn.data());
+            for (int32_t x : {1, 64, 255, 257, 999}) {
+                const int32_t width = std::min(300, 1000 - x);
+                Row part(whole.begin() + 3 * x, whole.begin() + 3 * (x + width));
+                LinePatternRowFrom(*run, x, y, width, part.data());
+                EXPECT_TRUE(std::equal(part.begin(), part.end(), drawn.begin() + 3 * x))
+                    << "row " << y << " column " << x << " spacing " << options.spacingA;
+            }
+        }
+    }
+}
