@@ -73,10 +73,10 @@ std::optional<RowSpan> SpanOf(const CallState& call, int32_t row, int32_t first,
 
 bool WholeRow(const CallState& call, const RowSpan& span) { return span.bytes == size_t(call.width) * 3; }
 
-void TraceRowCall(const char* name, int32_t row, int32_t first, int32_t last, int32_t fifth) {
+void TraceRowCall(const char* name, int32_t row, int32_t first, int32_t last, int32_t minusOne) {
     if (CurrentCall->trace)
         std::fprintf(CurrentCall->trace, "%s %d %d %d %d\n", name, int(row), int(first), int(last),
-                     int(fifth));
+                     int(minusOne));
 }
 
 void StopOutOfOrder(RowStream& stream, const char* name, int32_t row, int32_t first, int32_t last) {
@@ -124,8 +124,8 @@ void StreamRowOut(CallState& call, int32_t row, int32_t first, int32_t last, con
     ++call.rowsBackCount;
 }
 
-int32_t ORMEL_CDECL GetRow(int32_t row, int32_t first, int32_t last, void* buffer, int32_t fifth) {
-    TraceRowCall("getRow", row, first, last, fifth);
+int32_t ORMEL_CDECL GetRow(int32_t row, int32_t first, int32_t last, void* buffer, int32_t minusOne) {
+    TraceRowCall("getRow", row, first, last, minusOne);
     CallState& call = *CurrentCall;
     const std::optional<RowSpan> span = SpanOf(call, row, first, last);
     if (!span || !buffer) return 1;
@@ -138,8 +138,8 @@ int32_t ORMEL_CDECL GetRow(int32_t row, int32_t first, int32_t last, void* buffe
     return 1;
 }
 
-int32_t ORMEL_CDECL PutRow(int32_t row, int32_t first, int32_t last, void* buffer, int32_t fifth) {
-    TraceRowCall("putRow", row, first, last, fifth);
+int32_t ORMEL_CDECL PutRow(int32_t row, int32_t first, int32_t last, void* buffer, int32_t minusOne) {
+    TraceRowCall("putRow", row, first, last, minusOne);
     CallState& call = *CurrentCall;
     const std::optional<RowSpan> span = SpanOf(call, row, first, last);
     if (!span) return 1;
