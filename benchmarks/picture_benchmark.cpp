@@ -15,20 +15,11 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <tuple>
+#include <type_traits>
 #include <vector>
 
-#include "filters/color_target/hue_color/hue_color_filter.h"
-#include "filters/color_target/two_color/saturation_color_filter.h"
-#include "filters/color_target/two_color/value_color_filter.h"
-#include "filters/line_pattern/line_pattern_filter.h"
-#include "filters/neighbourhood/dim/dim_filter.h"
-#include "filters/neighbourhood/softly/softly_filter.h"
-#include "filters/tone/burn/burn_filter.h"
-#include "filters/tone/color_characterize/characterize_filter.h"
-#include "filters/tone/hi_light/hi_light_filter.h"
-#include "filters/tone/posterize/posterize_filter.h"
 #include "frame/host_contract.h"
+#include "roster/ormel_filters.h"
 #include "tests/support/recording_host.h"
 
 namespace {
@@ -208,22 +199,41 @@ struct PictureBenchmark {
     void (*writeSettings)(const std::filesystem::path&) = nullptr;  // null: the defaults
 };
 
-const PictureBenchmark kFilters[] = {
-    {"ORMEL_01 Color Characterize", RowSteps<ColorCharacterizeFilter>::Prepare, RowSteps<ColorCharacterizeFilter>::Over,
-     ORMEL_01_PATH},
-    {"ORMEL_02 Hi-Light", RowSteps<HiLightFilter>::Prepare, RowSteps<HiLightFilter>::Over, ORMEL_02_PATH},
-    {"ORMEL_03 Burn", RowSteps<BurnFilter>::Prepare, RowSteps<BurnFilter>::Over, ORMEL_03_PATH},
-    {"ORMEL_04 Posterize", RowSteps<PosterizeFilter>::Prepare, RowSteps<PosterizeFilter>::Over, ORMEL_04_PATH},
-    {"ORMEL_05 Value->Color", RowSteps<ValueColorFilter>::Prepare, RowSteps<ValueColorFilter>::Over, ORMEL_05_PATH},
-    {"ORMEL_06 Saturation->Color", RowSteps<SaturationColorFilter>::Prepare, RowSteps<SaturationColorFilter>::Over,
-     ORMEL_06_PATH},
-    {"ORMEL_07 Hue->Color", RowSteps<HueColorFilter>::Prepare, RowSteps<HueColorFilter>::Over, ORMEL_07_PATH},
-    {"ORMEL_07 Hue->Color unite", RowSteps<HueColorFilter>::Prepare<HueColorUnite>, RowSteps<HueColorFilter>::Over,
-     ORMEL_07_PATH, WriteHueColorUnite},
-    {"ORMEL_08 Softly", nullptr, nullptr, ORMEL_08_PATH},
-    {"ORMEL_09 Dim", nullptr, nullptr, ORMEL_09_PATH},
-    {"ORMEL_10 Line Pattern", RowSteps<LinePatternFilter>::Prepare, RowSteps<LinePatternFilter>::Over, ORMEL_10_PATH},
-};
+benchmark::internal::Benchmark* Timed(benchmark::internal::Benchmark* benchmark) {
+    return benchmark->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+void Register(const PictureBenchmark& filter) {
+    if (filter.pass)
+        Timed(benchmark::RegisterBenchmark(("RowStep/" + filter.name).c_str(), [filter](benchmark::State& state) {
+            filter.prepare();
+            MeasurePasses(state, filter.pass);
+        }));
+    Timed(benchmark::RegisterBenchmark(("FilterProc/" + filter.name).c_str(), FilterProcOf, filter.path,
+                                       SettingsWriter(filter.writeSettings)));
+}
+
+// A plug-in's results are named by its name and English title ("ORMEL_04
+// Posterize"); Hi-Light Velto's have always gone by Hi-Light alone.
+std::string BenchmarkName(const RosterPlugin& plugin) {
+    const std::string title = plugin.englishTitle;
+    return std::string(plugin.name) + " " + (title == "Hi-Light Velto" ? "Hi-Light" : title);
+}
+
+// A padded filter has no row step in place: FilterProc alone.
+template <const auto& Filter>
+void RegisterFilter(const RosterPlugin& plugin) {
+    const std::string name = BenchmarkName(plugin);
+    if constexpr (IsPaddedFilter<Filter>) {
+        Register({name, nullptr, nullptr, plugin.module});
+    } else {
+        Register({name, RowSteps<Filter>::Prepare, RowSteps<Filter>::Over, plugin.module});
+        // Hue->Color's other mode besides its defaults.
+        if constexpr (std::is_same_v<DescriptorOf<Filter>, DescriptorOf<HueColorFilter>>)
+            Register({name + " unite", RowSteps<Filter>::template Prepare<HueColorUnite>, RowSteps<Filter>::Over,
+                      plugin.module, WriteHueColorUnite});
+    }
+}
 
 // The largest range that a star filter's dialog sets.
 int32_t LargestRange(const RecordLayout& layout) {
@@ -232,35 +242,35 @@ int32_t LargestRange(const RecordLayout& layout) {
     std::abort();
 }
 
-benchmark::internal::Benchmark* Timed(benchmark::internal::Benchmark* benchmark) {
-    return benchmark->UseManualTime()->Unit(benchmark::kMillisecond);
+// The star filters at every range of their dialogs: the cost should not
+// grow with it.
+template <const auto& Filter>
+void RegisterRanges(const RosterPlugin& plugin) {
+    if constexpr (IsPaddedFilter<Filter>) {
+        const RecordLayout* layout = Filter.layout;
+        for (int32_t range = 1; range <= LargestRange(*layout); ++range) {
+            const SettingsWriter writeSettings = [layout, range](const std::filesystem::path& folder) {
+                WriteRecord(folder / layout->settingsFileName, typename DescriptorOf<Filter>::Settings{range, 1, 1, 1});
+            };
+            Timed(benchmark::RegisterBenchmark(
+                ("FilterProc/" + BenchmarkName(plugin) + "/range:" + std::to_string(range)).c_str(),
+                [path = plugin.module, writeSettings](benchmark::State& state) {
+                    FilterProcOf(state, path, writeSettings);
+                }));
+        }
+    }
 }
 
 const bool Registered = [] {
     PosterizeTable(PosterizeLevelsFor(2), Table);
     Timed(benchmark::RegisterBenchmark("TablePass", TablePass));
     Timed(benchmark::RegisterBenchmark("Floor", Floor));
-    for (const PictureBenchmark& filter : kFilters) {
-        if (filter.pass)
-            Timed(benchmark::RegisterBenchmark(("RowStep/" + filter.name).c_str(), [&filter](benchmark::State& state) {
-                filter.prepare();
-                MeasurePasses(state, filter.pass);
-            }));
-        Timed(benchmark::RegisterBenchmark(("FilterProc/" + filter.name).c_str(), FilterProcOf, filter.path,
-                                           SettingsWriter(filter.writeSettings)));
-    }
-    // The star filters at every range of their dialogs: the cost should not
-    // grow with it.
-    for (const auto& [name, path, layout] : {std::tuple{"ORMEL_08 Softly", ORMEL_08_PATH, SoftlyFilter.layout},
-                                             std::tuple{"ORMEL_09 Dim", ORMEL_09_PATH, DimFilter.layout}})
-        for (int32_t range = 1; range <= LargestRange(*layout); ++range) {
-            const SettingsWriter writeSettings = [layout = layout, range](const std::filesystem::path& folder) {
-                WriteRecord(folder / layout->settingsFileName, StarSettings{range, 1, 1, 1});
-            };
-            Timed(benchmark::RegisterBenchmark(
-                ("FilterProc/" + std::string(name) + "/range:" + std::to_string(range)).c_str(),
-                [path = path, writeSettings](benchmark::State& state) { FilterProcOf(state, path, writeSettings); }));
-        }
+#define ORMEL_REGISTER_FILTER(NAME, INDEX, FILTER) RegisterFilter<FILTER>(kRoster[INDEX]);
+    ORMEL_FILTERS(ORMEL_REGISTER_FILTER)
+#undef ORMEL_REGISTER_FILTER
+#define ORMEL_REGISTER_RANGES(NAME, INDEX, FILTER) RegisterRanges<FILTER>(kRoster[INDEX]);
+    ORMEL_FILTERS(ORMEL_REGISTER_RANGES)
+#undef ORMEL_REGISTER_RANGES
     return true;
 }();
 

@@ -78,15 +78,29 @@ function(ormel_version_resource name file_name file_type english japanese)
 endfunction()
 
 # ormel_add_plugin(ORMEL_NN KERNEL <kernel library> SOURCES <files>
-#                  [OPTIONS] [SETTINGS <header> <layout>])
+#                  [OPTIONS] [SETTINGS <header> <layout>] FILTER <header> <descriptor>)
 #   Builds ORMEL_NN.dll (Windows) or ORMEL_NN.so (native) from the frame, the
 #   plug-in's own sources, its kernel library, NAME.def and NAME.rc beside them,
 #   and enters it in the roster: the global property ORMEL_PLUGINS lists the
 #   names, and the target's ORMEL_* properties hold what the roster says of it.
 #   OPTIONS: it has an option dialog. SETTINGS: the header beside the sources
 #   that defines its settings record, and the RecordLayout constant there.
+#   FILTER: the header beside the sources that declares its filter descriptor
+#   (frame/filter_descriptor.h), and the descriptor's name.
 function(ormel_add_plugin name)
-  cmake_parse_arguments(ARG "OPTIONS" "KERNEL" "SOURCES;SETTINGS" ${ARGN})
+  cmake_parse_arguments(ARG "OPTIONS" "KERNEL" "SOURCES;SETTINGS;FILTER" ${ARGN})
+  # Every plug-in names its descriptor: the programs that walk every filter
+  # take each one from the roster.
+  list(LENGTH ARG_FILTER count)
+  if(NOT count EQUAL 2)
+    message(FATAL_ERROR "${name}: name its filter descriptor: FILTER <header> <descriptor>")
+  endif()
+  list(GET ARG_FILTER 0 filter_header)
+  list(GET ARG_FILTER 1 filter_name)
+  if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${filter_header})
+    message(FATAL_ERROR "${name}: no descriptor header ${CMAKE_CURRENT_SOURCE_DIR}/${filter_header}")
+  endif()
+  file(RELATIVE_PATH filter_header ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${filter_header})
   set(rc ${CMAKE_CURRENT_SOURCE_DIR}/${name}.rc)
   ormel_compile_resources(${name} ${rc} res)
   set(frame_objects $<TARGET_OBJECTS:ormel_frame_core>)
@@ -148,7 +162,8 @@ function(ormel_add_plugin name)
     ORMEL_GROUP ${group} ORMEL_FOLDER ${folder}
     ORMEL_TITLE "${english}" ORMEL_JAPANESE_TITLE "${japanese}"
     ORMEL_HAS_OPTIONS ${ARG_OPTIONS} ORMEL_RESOURCES ${res}
-    ORMEL_SETTINGS_HEADER "${settings_header}" ORMEL_SETTINGS_LAYOUT "${settings_layout}")
+    ORMEL_SETTINGS_HEADER "${settings_header}" ORMEL_SETTINGS_LAYOUT "${settings_layout}"
+    ORMEL_FILTER_HEADER ${filter_header} ORMEL_FILTER ${filter_name})
   set_property(GLOBAL APPEND PROPERTY ORMEL_PLUGINS ${name})
 endfunction()
 
@@ -170,8 +185,10 @@ endfunction()
 #   Once every plug-in is added: writes ormel_roster.h into the build tree
 #   (roster/ there, on the include path of the target ormel_roster), listing
 #   them in the order of their names, and checks there that each layout's file
-#   is the one its plug-in's name gives. From then on ORMEL_PLUGINS is in that
-#   order too.
+#   is the one its plug-in's name gives. Beside it ormel_filters.h includes
+#   every descriptor and lists them in the same order (ORMEL_FILTERS), and
+#   checks that each reads the record its plug-in's SETTINGS names. From then
+#   on ORMEL_PLUGINS is in that order too.
 function(ormel_write_roster)
   get_property(plugins GLOBAL PROPERTY ORMEL_PLUGINS)
   list(SORT plugins)
@@ -180,8 +197,13 @@ function(ormel_write_roster)
   set(layouts "")
   set(entries "")
   set(checks "")
+  set(filter_headers "")
+  set(filters "")
+  set(filter_checks "")
+  set(index 0)
   foreach(plugin IN LISTS plugins)
-    foreach(field GROUP FOLDER TITLE JAPANESE_TITLE HAS_OPTIONS RESOURCES SETTINGS_HEADER SETTINGS_LAYOUT)
+    foreach(field GROUP FOLDER TITLE JAPANESE_TITLE HAS_OPTIONS RESOURCES SETTINGS_HEADER SETTINGS_LAYOUT
+                  FILTER_HEADER FILTER)
       get_target_property(${field} ${plugin} ORMEL_${field})
     endforeach()
     if(HAS_OPTIONS)
@@ -201,6 +223,11 @@ function(ormel_write_roster)
     string(APPEND entries
       "    {\"${plugin}\", \"${GROUP}\", \"${FOLDER}\", \"${TITLE}\", \"${JAPANESE_TITLE}\", ${options}, ${layout},\n"
       "     \"$<TARGET_FILE:${plugin}>\", \"${RESOURCES}\"},\n")
+    list(APPEND filter_headers ${FILTER_HEADER})
+    list(APPEND filters "    X(\"${plugin}\", ${index}, ${FILTER})")
+    string(APPEND filter_checks "static_assert(${FILTER}.layout == kRoster[${index}].layout,\n"
+                                "              \"${FILTER} reads another record than ${plugin} keeps\");\n")
+    math(EXPR index "${index} + 1")
   endforeach()
   list(REMOVE_DUPLICATES headers)
   list(TRANSFORM headers REPLACE "(.+)" "#include \"\\1\"\n")
@@ -220,6 +247,27 @@ inline constexpr const RecordLayout* kRosterLayouts[] = {
 ${layouts}};
 
 ${checks}")
+  list(REMOVE_DUPLICATES filter_headers)
+  list(TRANSFORM filter_headers REPLACE "(.+)" "#include \"\\1\"\n")
+  list(JOIN filter_headers "" filter_includes)
+  list(JOIN filters " \\\n" filters)
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/roster/ormel_filters.h CONTENT
+"// Every plug-in's filter descriptor, in the roster's order, for the programs
+// that link every kernel (a plug-in includes its own descriptor alone).
+// Written by ormel_write_roster (cmake/OrmelPlugin.cmake) from each
+// ormel_add_plugin's FILTER.
+#pragma once
+
+#include \"roster/ormel_roster.h\"
+${filter_includes}
+// X(NAME, INDEX, DESCRIPTOR) for each plug-in: its name (\"ORMEL_04\"), its
+// entry's index in kRoster and its descriptor object (PosterizeFilter). Row
+// and padded filters are of different types, so each use is a macro or a
+// template that takes the descriptor as it is.
+#define ORMEL_FILTERS(X) \\
+${filters}
+
+${filter_checks}")
 endfunction()
 
 add_custom_target(ormel_plugins)

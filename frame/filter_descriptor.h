@@ -68,10 +68,14 @@ struct PaddedFilter {
     const char* description;
 };
 
-// The type of a descriptor object, and whether its filter has a settings
-// record (then also a layout).
+// The type of a descriptor object, whether it is a PaddedFilter (else a
+// RowFilter), and whether its filter has a settings record (then also a
+// layout).
 template <const auto& Filter>
 using DescriptorOf = std::remove_cvref_t<decltype(Filter)>;
+
+template <const auto& Filter>
+inline constexpr bool IsPaddedFilter = requires { Filter.workBytesPerColumn; };
 
 template <const auto& Filter>
 inline constexpr bool HasSettings = !std::is_same_v<typename DescriptorOf<Filter>::Settings, NoSettings>;

@@ -60,9 +60,6 @@ struct OperationSteps {
     }
 };
 
-template <typename Descriptor>
-concept PaddedDescriptor = requires { Descriptor::Margin; };
-
 // The operation of a filter, with the names the build derives from its
 // plug-in's titles.
 template <const auto& Filter>
@@ -70,7 +67,7 @@ constexpr OperationFacts OperationOf(const char* name, const char* title, const 
     using Steps = OperationSteps<Filter>;
     OperationFacts facts = {name, title, japaneseTitle, Filter.description, Filter.layout,
                             Steps::NewRun, Steps::DeleteRun, Steps::Prepare, nullptr, nullptr, nullptr, 0};
-    if constexpr (PaddedDescriptor<typename Steps::Descriptor>) {
+    if constexpr (IsPaddedFilter<Filter>) {
         facts.margin = Steps::Margin;
         facts.paddedRow = Steps::PaddedRow;
         facts.workBytesPerColumn = Filter.workBytesPerColumn;

@@ -1,16 +1,9 @@
-// The ten filters' descriptors, as the operations read them.
+// Every plug-in's descriptor, as the operations read them.
 #pragma once
 
-#include "filters/color_target/hue_color/hue_color_filter.h"
-#include "filters/color_target/two_color/saturation_color_filter.h"
-#include "filters/color_target/two_color/value_color_filter.h"
-#include "filters/line_pattern/line_pattern_filter.h"
-#include "filters/neighbourhood/dim/dim_filter.h"
-#include "filters/neighbourhood/softly/softly_filter.h"
-#include "filters/tone/burn/burn_filter.h"
-#include "filters/tone/color_characterize/characterize_filter.h"
-#include "filters/tone/hi_light/hi_light_filter.h"
-#include "filters/tone/posterize/posterize_filter.h"
+// The descriptors before GLib: the platform's TRUE and FALSE are defined
+// outright, GLib's only where none is.
+#include "roster/ormel_filters.h"
 #include "gegl/operation.h"
 
 // Line Pattern's lines depend on the column: a part of a row starts at its own.

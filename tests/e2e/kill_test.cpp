@@ -145,6 +145,21 @@ protected:
         return {old, ReadFile(folder / command.file)};
     }
 
+    // A trial's folder, holding the file as it stands before the command,
+    // watched for the temporaries made in it, and the command started there.
+    struct Started {
+        int watch;
+        pid_t pid;
+    };
+    Started StartIn(const fs::path& folder, const KilledCommand& command, const std::string& old) {
+        fs::create_directories(folder);
+        WriteFile(folder / "ok.script", "scroll 1001 lineright\nclick 1\n");
+        WriteFile(folder / command.file, old);
+        const int watch = inotify_init1(IN_CLOEXEC);
+        inotify_add_watch(watch, folder.c_str(), IN_CREATE);
+        return {watch, StartHost(command.words(folder), environment)};
+    }
+
     // The span within which the kills fall, the longest of `kWorkers`
     // unkilled runs at once, as loaded as the kills: for a save, whose write
     // is a few bytes, the whole command; for a run, from the moment its
@@ -154,16 +169,11 @@ protected:
         std::vector<std::thread> threads;
         for (int run = 0; run < kWorkers; ++run)
             threads.emplace_back([&, run] {
-                const fs::path folder = root / "spans" / (std::string(command.what) + std::to_string(run));
-                fs::create_directories(folder);
-                WriteFile(folder / "ok.script", "scroll 1001 lineright\nclick 1\n");
-                WriteFile(folder / command.file, old);
-                const int watch = inotify_init1(IN_CLOEXEC);
-                inotify_add_watch(watch, folder.c_str(), IN_CREATE);
                 int status = 0;
                 bool ended = false;
                 Clock::time_point start = Clock::now();
-                const pid_t pid = StartHost(command.words(folder), environment);
+                const auto [watch, pid] =
+                    StartIn(root / "spans" / (std::string(command.what) + std::to_string(run)), command, old);
                 if (command.words == RunWords) {
                     TemporaryAppears(watch, pid, command.isTemporary, status, ended);
                     start = Clock::now();
@@ -195,14 +205,9 @@ protected:
                 std::uniform_int_distribution<int64_t> moment(0, span.count());
                 for (int trial = worker; trial < command.kills; trial += kWorkers) {
                     const fs::path folder = root / "kills" / (std::string(command.what) + std::to_string(trial));
-                    fs::create_directories(folder);
-                    WriteFile(folder / "ok.script", "scroll 1001 lineright\nclick 1\n");
-                    WriteFile(folder / command.file, old);
-                    const int watch = inotify_init1(IN_CLOEXEC);
-                    inotify_add_watch(watch, folder.c_str(), IN_CREATE);
                     int status = 0;
                     bool ended = false;
-                    const pid_t pid = StartHost(command.words(folder), environment);
+                    const auto [watch, pid] = StartIn(folder, command, old);
                     if (withinWrite) TemporaryAppears(watch, pid, command.isTemporary, status, ended);
                     close(watch);
                     const Clock::duration wait(moment(random));

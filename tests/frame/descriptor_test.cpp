@@ -13,17 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "filters/color_target/hue_color/hue_color_filter.h"
-#include "filters/color_target/two_color/saturation_color_filter.h"
-#include "filters/color_target/two_color/value_color_filter.h"
-#include "filters/line_pattern/line_pattern_filter.h"
-#include "filters/neighbourhood/dim/dim_filter.h"
-#include "filters/neighbourhood/softly/softly_filter.h"
-#include "filters/tone/burn/burn_filter.h"
-#include "filters/tone/color_characterize/characterize_filter.h"
-#include "filters/tone/hi_light/hi_light_filter.h"
-#include "filters/tone/posterize/posterize_filter.h"
-#include "roster/ormel_roster.h"
+#include "roster/ormel_filters.h"
 #include "tests/frame/plugin_fixture.h"
 #include "tests/support/recording_host.h"
 
@@ -105,51 +95,60 @@ struct Variant {
     bool unchanged = false;
 };
 
+// Settings of the dialog's range that change what the defaults do, and
+// some that only a damaged file holds, by the record they change.
+const std::map<const RecordLayout*, std::vector<Variant>> kVariants = {
+    {&HiLightLayout, {{.changes = {{"redPlus", 5}, {"bluePlus", 3}}}, {.changes = {{"greenPlus", 40}}}}},
+    {&BurnLayout, {{.changes = {{"burnLevel", 1}}}, {.changes = {{"burnLevel", 900}}}}},
+    {&PosterizeLayout,
+     {{.changes = {{"levelIndex", 0}}}, {.changes = {{"levelIndex", 8}}},
+      {.changes = {{"levelIndex", uint32_t(-5)}}, .unchanged = true}}},
+    {&ValueColorLayout,
+     {{.changes = {{"highLevel", 255}, {"lowLevel", 0}, {"highColor", 0x00C0FF}}}, {.changes = {{"lowLevel", 70000}}}}},
+    {&SaturationColorLayout,
+     {{.changes = {{"highLevel", 0}, {"lowLevel", 255}, {"lowColor", 0x400080}}},
+      {.changes = {{"highColor", 0xFF0000FF}}}}},
+    {&HueColorLayout,
+     {{.changes = {{"hueMode", 1}}}, {.changes = {{"level", 128}, {"targetColor", 0x0080FF}}},
+      {.changes = {{"hueMode", 7}}}}},
+    {&SoftlyLayout,
+     {{.changes = {{"range", 1}}}, {.changes = {{"range", 8}, {"effectGreen", 0}}}, {.changes = {{"range", 0}}}}},
+    {&DimLayout, {{.changes = {{"range", 6}}}, {.changes = {{"effectBlue", 0}, {"effectRed", 0}}}}},
+    {&LinePatternLayout,
+     {{.changes = {{"method", 3}, {"spacingA", 4}, {"spacingB", 12}, {"draw60", 0}}},
+      {.changes = {{"method", 2}, {"scale", 2}, {"draw120", 1}}}, {.changes = {{"scale", 0}}, .unchanged = true}}},
+};
+
 struct FilterCase {
     const char* path;
     const RecordLayout* layout;
     Bytes (*through)(const Bytes& record, const Bytes& pixels);
-    // Settings of the dialog's range that change what the defaults do, and
-    // some that only a damaged file holds.
-    std::vector<Variant> variants;
 };
 
-const FilterCase kFilters[] = {
-    {ORMEL_01_PATH, ColorCharacterizeFilter.layout, ThroughRowFilter<ColorCharacterizeFilter>, {}},
-    {ORMEL_02_PATH, HiLightFilter.layout, ThroughRowFilter<HiLightFilter>,
-     {{.changes = {{"redPlus", 5}, {"bluePlus", 3}}}, {.changes = {{"greenPlus", 40}}}}},
-    {ORMEL_03_PATH, BurnFilter.layout, ThroughRowFilter<BurnFilter>,
-     {{.changes = {{"burnLevel", 1}}}, {.changes = {{"burnLevel", 900}}}}},
-    {ORMEL_04_PATH, PosterizeFilter.layout, ThroughRowFilter<PosterizeFilter>,
-     {{.changes = {{"levelIndex", 0}}}, {.changes = {{"levelIndex", 8}}},
-      {.changes = {{"levelIndex", uint32_t(-5)}}, .unchanged = true}}},
-    {ORMEL_05_PATH, ValueColorFilter.layout, ThroughRowFilter<ValueColorFilter>,
-     {{.changes = {{"highLevel", 255}, {"lowLevel", 0}, {"highColor", 0x00C0FF}}}, {.changes = {{"lowLevel", 70000}}}}},
-    {ORMEL_06_PATH, SaturationColorFilter.layout, ThroughRowFilter<SaturationColorFilter>,
-     {{.changes = {{"highLevel", 0}, {"lowLevel", 255}, {"lowColor", 0x400080}}},
-      {.changes = {{"highColor", 0xFF0000FF}}}}},
-    {ORMEL_07_PATH, HueColorFilter.layout, ThroughRowFilter<HueColorFilter>,
-     {{.changes = {{"hueMode", 1}}}, {.changes = {{"level", 128}, {"targetColor", 0x0080FF}}},
-      {.changes = {{"hueMode", 7}}}}},
-    {ORMEL_08_PATH, SoftlyFilter.layout, ThroughPaddedFilter<SoftlyFilter>,
-     {{.changes = {{"range", 1}}}, {.changes = {{"range", 8}, {"effectGreen", 0}}}, {.changes = {{"range", 0}}}}},
-    {ORMEL_09_PATH, DimFilter.layout, ThroughPaddedFilter<DimFilter>,
-     {{.changes = {{"range", 6}}}, {.changes = {{"effectBlue", 0}, {"effectRed", 0}}}}},
-    {ORMEL_10_PATH, LinePatternFilter.layout, ThroughRowFilter<LinePatternFilter>,
-     {{.changes = {{"method", 3}, {"spacingA", 4}, {"spacingB", 12}, {"draw60", 0}}},
-      {.changes = {{"method", 2}, {"scale", 2}, {"draw120", 1}}}, {.changes = {{"scale", 0}}, .unchanged = true}}},
-};
+template <const auto& Filter>
+FilterCase CaseOf(const RosterPlugin& plugin) {
+    if constexpr (IsPaddedFilter<Filter>) return {plugin.module, Filter.layout, ThroughPaddedFilter<Filter>};
+    else return {plugin.module, Filter.layout, ThroughRowFilter<Filter>};
+}
+
+#define ORMEL_FILTER_CASE(NAME, INDEX, FILTER) CaseOf<FILTER>(kRoster[INDEX]),
+const FilterCase kFilters[] = {ORMEL_FILTERS(ORMEL_FILTER_CASE)};
+#undef ORMEL_FILTER_CASE
 
 class Descriptors : public PluginFixture {};
 
 // No settings file means the defaults; then each variant from its file.
 TEST_F(Descriptors, GiveTheBytesOfTheModulesFilterProc) {
     const Bytes picture = Picture();
+    size_t recordsWithVariants = 0;
     for (const FilterCase& filter : kFilters) {
         const PluginExports plugin = Load(filter.path);
         ASSERT_NE(plugin.proc, nullptr) << filter.path;
         std::vector<Variant> variants = {{}};
-        variants.insert(variants.end(), filter.variants.begin(), filter.variants.end());
+        if (const auto own = kVariants.find(filter.layout); own != kVariants.end()) {
+            variants.insert(variants.end(), own->second.begin(), own->second.end());
+            ++recordsWithVariants;
+        }
         for (size_t v = 0; v < variants.size(); ++v) {
             SCOPED_TRACE(testing::Message() << filter.path << " variant " << v);
             const Bytes record = RecordOf(filter.layout, variants[v].changes);
@@ -165,6 +164,7 @@ TEST_F(Descriptors, GiveTheBytesOfTheModulesFilterProc) {
             EXPECT_EQ(through == picture, variants[v].unchanged);
         }
     }
+    EXPECT_EQ(recordsWithVariants, kVariants.size()) << "variants of a record that no plug-in of the roster reads";
 }
 
 std::string FileText(const std::string& path) {
@@ -187,30 +187,25 @@ std::string Field(const std::string& text, const std::string& start, char separa
     return first == std::string::npos ? "" : field.substr(first, last - first + 1);
 }
 
-// Every plug-in of the roster has its descriptor's description as the
-// README's third cell of its row and as the second field of its demo line.
+// The README's third cell of the plug-in's row and the second field of its
+// demo line.
+void ExpectDescriptionIn(const std::string& readme, const RosterPlugin& entry, const char* description) {
+    SCOPED_TRACE(entry.name);
+    // "| ORMEL_04 | Posterize | Reduces ... |": the cell after the title.
+    EXPECT_EQ(Field(readme, std::string("| ") + entry.name + " |", '|', 3), description);
+    // "astronaut|Reduces ...|settings|crop".
+    const std::string demo = FileText(std::string(SOURCE_DIR "/filters/") + entry.folder + "/" + entry.name + ".demo");
+    EXPECT_EQ(Field(demo, "", '|', 1), description);
+}
+
+// Every plug-in of the roster has its descriptor's description there (a
+// plug-in whose ormel_add_plugin names no descriptor stops the configure).
 TEST(Descriptions, AreTheReadmesAndTheDemoLines) {
-    const std::map<std::string, const char*> descriptions = {
-        {"ORMEL_01", ColorCharacterizeFilter.description}, {"ORMEL_02", HiLightFilter.description},
-        {"ORMEL_03", BurnFilter.description},              {"ORMEL_04", PosterizeFilter.description},
-        {"ORMEL_05", ValueColorFilter.description},        {"ORMEL_06", SaturationColorFilter.description},
-        {"ORMEL_07", HueColorFilter.description},          {"ORMEL_08", SoftlyFilter.description},
-        {"ORMEL_09", DimFilter.description},               {"ORMEL_10", LinePatternFilter.description},
-    };
     const std::string readme = FileText(SOURCE_DIR "/README.md");
     ASSERT_FALSE(readme.empty());
-    for (const RosterPlugin& entry : kRoster) {
-        SCOPED_TRACE(entry.name);
-        const auto description = descriptions.find(entry.name);
-        ASSERT_NE(description, descriptions.end()) << "no descriptor named for the plug-in";
-        // "| ORMEL_04 | Posterize | Reduces ... |": the cell after the title.
-        EXPECT_EQ(Field(readme, std::string("| ") + entry.name + " |", '|', 3), description->second);
-        // "astronaut|Reduces ...|settings|crop".
-        const std::string demo =
-            FileText(std::string(SOURCE_DIR "/filters/") + entry.folder + "/" + entry.name + ".demo");
-        EXPECT_EQ(Field(demo, "", '|', 1), description->second);
-    }
-    EXPECT_EQ(descriptions.size(), std::size(kRoster));
+#define ORMEL_EXPECT_DESCRIPTION(NAME, INDEX, FILTER) ExpectDescriptionIn(readme, kRoster[INDEX], FILTER.description);
+    ORMEL_FILTERS(ORMEL_EXPECT_DESCRIPTION)
+#undef ORMEL_EXPECT_DESCRIPTION
 }
 
 }  // namespace
