@@ -210,33 +210,79 @@ void CarryLaneLines(const LaneSums& sums, const uint8_t* row, ptrdiff_t stride, 
 // k - 3m - 6 back: each chain of one channel and one column parity starts at
 // 0 in the first six, so that the horizontal sum at i is
 // running[i + 6m + 6] - running[i]. Eight lanes at a time, each block's
-// lanes adding those six back in the block and before it.
+// lanes adding those six back in the block and before it. The blocks form
+// one chain of dependent steps, so CombineLanes advances the scan a little
+// ahead of the block it combines, and the chain runs beside its work.
+struct RunningScan {
+    uint16_t* running;
+    const uint8_t* from;
+    ptrdiff_t length;
+    ptrdiff_t next;
+    __m128i previous;
+};
+
 ORMEL_VECTOR_FORM("avx2")
-void RunningSums(uint16_t* running, const uint8_t* row, int32_t m, ptrdiff_t count) {
+RunningScan StartRunningSums(uint16_t* running, const uint8_t* row, int32_t m, ptrdiff_t count) {
     const uint8_t* from = row - 3 * ptrdiff_t(m) - 6;
-    const ptrdiff_t length = count + 6 * ptrdiff_t(m) + 6;
     for (ptrdiff_t k = 0; k < 6; ++k) running[k] = 0;
     running[6] = from[6];
     running[7] = from[7];
+    return {running, from, count + 6 * ptrdiff_t(m) + 6, 8,
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(running))};
+}
+
+// The running sums up to index `until`, all of them once it reaches the end.
+ORMEL_VECTOR_FORM("avx2")
+inline void AdvanceRunningSums(RunningScan& scan, ptrdiff_t until) {
     // Lanes 2..7 of the block before for lanes 0..5, then its lanes 2 and 3
     // for lanes 6 and 7, which add lanes 0 and 1 of their own block too.
     const __m128i before = _mm_setr_epi8(4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 4, 5, 6, 7);
-    __m128i previous = _mm_loadu_si128(reinterpret_cast<const __m128i*>(running));
-    ptrdiff_t k = 8;
-    for (; k + 8 <= length; k += 8) {
-        const __m128i x = _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + k)));
-        previous = _mm_add_epi16(_mm_add_epi16(x, _mm_slli_si128(x, 12)), _mm_shuffle_epi8(previous, before));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(running + k), previous);
+    const ptrdiff_t end = until < scan.length ? until : scan.length;
+    for (; scan.next + 8 <= end; scan.next += 8) {
+        const __m128i x = _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(scan.from + scan.next)));
+        scan.previous = _mm_add_epi16(_mm_add_epi16(x, _mm_slli_si128(x, 12)), _mm_shuffle_epi8(scan.previous, before));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(scan.running + scan.next), scan.previous);
     }
-    for (; k < length; ++k) running[k] = uint16_t(running[k - 6] + from[k]);
+    if (until < scan.length) return;
+    for (; scan.next < scan.length; ++scan.next)
+        scan.running[scan.next] = uint16_t(scan.running[scan.next - 6] + scan.from[scan.next]);
 }
 
 // CombineRow in 16-bit lanes: the mean is sum x 65535 / d >> 16, at most 1
-// short of sum / d, then corrected by the remainder.
+// short of sum / d, then corrected by the remainder. Sixteen samples at i,
+// `keep` their kept channels.
 template <bool Larger>
 ORMEL_VECTOR_FORM("avx2")
-void CombineLanes(const StarRun& run, const LaneSums& sums, const uint16_t* running, const uint8_t* row,
-                  ptrdiff_t count, uint8_t* output) {
+inline void CombineBlock(const LaneSums& sums, const uint16_t* running, ptrdiff_t span, const uint8_t* row,
+                         ptrdiff_t i, __m256i divisor, __m256i reciprocal, __m256i keep, uint8_t* output) {
+    const __m256i value = WideBytes(row + i);
+    const __m256i horizontal = _mm256_sub_epi16(LoadLanes(running + i + span), LoadLanes(running + i));
+    const __m256i sum = _mm256_add_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(value, horizontal), LoadLanes(sums.vertical + i)),
+        _mm256_add_epi16(LoadLanes(sums.downRight + i), LoadLanes(sums.upRight + i)));
+    const __m256i estimate = _mm256_mulhi_epu16(sum, reciprocal);
+    const __m256i remainder = _mm256_sub_epi16(sum, _mm256_mullo_epi16(estimate, divisor));
+    const __m256i mean =
+        _mm256_sub_epi16(estimate, _mm256_cmpeq_epi16(_mm256_max_epu16(remainder, divisor), remainder));
+    const __m256i changed = Larger ? _mm256_max_epu16(mean, value) : _mm256_min_epu16(mean, value);
+    const __m256i lanes = _mm256_blendv_epi8(changed, value, keep);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(output + i),
+                     _mm_packus_epi16(_mm256_castsi256_si128(lanes), _mm256_extracti128_si256(lanes, 1)));
+}
+
+// Every sample of the row, three blocks at a time so that each keeps the
+// channel rule of its own phase. Meanwhile the row that the next row's carry
+// takes in, `upcoming`, is fetched into the cache: read once, after the
+// whole picture has been read in, it would otherwise come from memory while
+// the carry waits for it.
+template <bool Larger>
+ORMEL_VECTOR_FORM("avx2")
+void CombineLanes(const StarRun& run, const LaneSums& rowSums, RunningScan scan, const uint8_t* row,
+                  const uint8_t* upcoming, ptrdiff_t count, uint8_t* output) {
+    const LaneSums sums = rowSums;
+    const uint16_t* running = scan.running;
+    // Far enough ahead that the block's sums are stored before it loads them.
+    constexpr ptrdiff_t kScanAhead = 64;
     const int32_t d = 8 * run.range + 1;
     const ptrdiff_t span = 6 * ptrdiff_t(run.margin) + 6;
     const __m256i divisor = _mm256_set1_epi16(int16_t(d)), reciprocal = _mm256_set1_epi16(int16_t(run.laneReciprocal));
@@ -247,23 +293,20 @@ void CombineLanes(const StarRun& run, const LaneSums& sums, const uint16_t* runn
         for (int32_t k = 0; k < 16; ++k) lanes[k] = run.keep[(phase + k) % 3] ? -1 : 0;
         keep[phase] = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
     }
+    const __m256i keep0 = keep[0], keep1 = keep[1], keep2 = keep[2];
     ptrdiff_t i = 0;
-    int32_t phase = 0;
-    for (; i + 16 <= count; i += 16, phase = phase == 2 ? 0 : phase + 1) {
-        const __m256i value = WideBytes(row + i);
-        const __m256i horizontal = _mm256_sub_epi16(LoadLanes(running + i + span), LoadLanes(running + i));
-        const __m256i sum = _mm256_add_epi16(
-            _mm256_add_epi16(_mm256_add_epi16(value, horizontal), LoadLanes(sums.vertical + i)),
-            _mm256_add_epi16(LoadLanes(sums.downRight + i), LoadLanes(sums.upRight + i)));
-        const __m256i estimate = _mm256_mulhi_epu16(sum, reciprocal);
-        const __m256i remainder = _mm256_sub_epi16(sum, _mm256_mullo_epi16(estimate, divisor));
-        const __m256i mean =
-            _mm256_sub_epi16(estimate, _mm256_cmpeq_epi16(_mm256_max_epu16(remainder, divisor), remainder));
-        const __m256i changed = Larger ? _mm256_max_epu16(mean, value) : _mm256_min_epu16(mean, value);
-        const __m256i lanes = _mm256_blendv_epi8(changed, value, keep[phase]);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(output + i),
-                         _mm_packus_epi16(_mm256_castsi256_si128(lanes), _mm256_extracti128_si256(lanes, 1)));
+    for (; i + 48 <= count; i += 48) {
+        AdvanceRunningSums(scan, i + span + 48 + kScanAhead);
+        _mm_prefetch(reinterpret_cast<const char*>(upcoming + i), _MM_HINT_T0);
+        CombineBlock<Larger>(sums, running, span, row, i, divisor, reciprocal, keep0, output);
+        CombineBlock<Larger>(sums, running, span, row, i + 16, divisor, reciprocal, keep1, output);
+        CombineBlock<Larger>(sums, running, span, row, i + 32, divisor, reciprocal, keep2, output);
     }
+    for (int32_t phase = 0; i + 16 <= count; i += 16, ++phase) {
+        AdvanceRunningSums(scan, i + span + 16 + kScanAhead);
+        CombineBlock<Larger>(sums, running, span, row, i, divisor, reciprocal, keep[phase], output);
+    }
+    AdvanceRunningSums(scan, scan.length);
     for (; i < count; ++i) {
         const int32_t value = row[i];
         const int32_t sum = uint16_t(value + running[i + span] - running[i] + sums.vertical[i] +
@@ -277,13 +320,13 @@ void CombineLanes(const StarRun& run, const LaneSums& sums, const uint16_t* runn
 void LaneRow(const StarRun& run, const PaddedImage& image, int32_t y, uint8_t* output, void* work,
              ptrdiff_t count) {
     const LaneSums sums = LaneSumsFor(work, count, y);
-    uint16_t* running = RunningSumsOf(work, count);
     const uint8_t* row = PaddedPixel(image, 0, y);
     if (y < 2) SumLines(sums, row, image.stride, run.margin, count);
     else CarryLaneLines(sums, row, image.stride, run.margin, count);
-    RunningSums(running, row, run.margin, count);
-    if (run.larger) CombineLanes<true>(run, sums, running, row, count, output);
-    else CombineLanes<false>(run, sums, running, row, count, output);
+    const RunningScan scan = StartRunningSums(RunningSumsOf(work, count), row, run.margin, count);
+    const uint8_t* upcoming = y + 1 < image.height ? row + (run.margin + 1) * image.stride : row;
+    if (run.larger) CombineLanes<true>(run, sums, scan, row, upcoming, count, output);
+    else CombineLanes<false>(run, sums, scan, row, upcoming, count, output);
 }
 
 }  // namespace
