@@ -45,29 +45,30 @@ struct PpmReader : FormatRowReader {
     int64_t rowsLeft;
     // Samples below the maximum scaled to 0..255, rounded; none for 255.
     std::vector<uint8_t> scale;
-    std::vector<uint8_t> wide;
+    size_t sampleBytes;
+    // The rows as read, two bytes a sample above 255; scaled in place, so
+    // that a 16-bit file's rows take no second buffer.
     std::vector<uint8_t> block;
     size_t blockRows = 0;
     size_t nextInBlock = 0;
 
     PpmReader(const ImageSource& from, const ImageLayout& layout, int64_t maximum)
-        : file(from.file), name(from.name), maxval(maximum), rowBytes(size_t(layout.width) * 3), rowsLeft(layout.height) {
+        : file(from.file), name(from.name), maxval(maximum), rowBytes(size_t(layout.width) * 3), rowsLeft(layout.height),
+          sampleBytes(maximum > 255 ? 2 : 1) {
         if (maxval != 255) {
             scale.resize(size_t(maxval) + 1);
             for (int64_t v = 0; v <= maxval; ++v) scale[size_t(v)] = uint8_t((v * 255 + maxval / 2) / maxval);
         }
         const size_t rows = size_t(std::min<int64_t>(RowsPerBlock(layout.width), layout.height));
-        block.resize(rows * rowBytes);
-        if (maxval > 255) wide.resize(block.size() * 2);
+        block.resize(rows * rowBytes * sampleBytes);
     }
 
     void FillBlock() {
-        blockRows = size_t(std::min<int64_t>(int64_t(block.size() / rowBytes), rowsLeft));
+        blockRows = size_t(std::min<int64_t>(int64_t(block.size() / (rowBytes * sampleBytes)), rowsLeft));
         rowsLeft -= int64_t(blockRows);
         nextInBlock = 0;
         const size_t samples = blockRows * rowBytes;
-        const size_t sampleBytes = maxval > 255 ? 2 : 1;
-        uint8_t* in = sampleBytes == 2 ? wide.data() : block.data();
+        uint8_t* in = block.data();
         if (std::fread(in, sampleBytes, samples, file) != samples)
             ImageFail(name, "the file ends before its last pixel row");
         if (scale.empty()) return;
@@ -75,7 +76,7 @@ struct PpmReader : FormatRowReader {
             const size_t v = sampleBytes == 2 ? size_t(in[2 * i]) << 8 | in[2 * i + 1] : in[i];
             if (v > size_t(maxval))
                 ImageFail(name, "a sample above the maximum value " + std::to_string(maxval));
-            block[i] = scale[v];
+            block[i] = scale[v];  // behind every sample still to be read
         }
     }
 
