@@ -115,13 +115,13 @@ GParamSpec* PropertyOf(const RecordField& field, GType choiceType) {
             const int32_t low = int32_t(ReadoutOf(field.shown.form, field.minimum));
             const int32_t high = int32_t(ReadoutOf(field.shown.form, field.maximum));
             const int32_t standard = int32_t(ReadoutOf(field.shown.form, int32_t(field.defaultValue)));
-            GParamSpec* spec = gegl_param_spec_int(spelled, label, nullptr, low, high, standard, low, high, 1.0,
-                                                   kPropertyFlags);
+            GParamSpec* property = gegl_param_spec_int(spelled, label, nullptr, low, high, standard, low, high, 1.0,
+                                                       kPropertyFlags);
             // The dialog's steps: a reach moves by 2.
             const int32_t step = int32_t(ReadoutOf(field.shown.form, field.minimum + 1)) - low;
-            GEGL_PARAM_SPEC_INT(spec)->ui_step_small = step;
-            GEGL_PARAM_SPEC_INT(spec)->ui_step_big = step;
-            return spec;
+            GEGL_PARAM_SPEC_INT(property)->ui_step_small = step;
+            GEGL_PARAM_SPEC_INT(property)->ui_step_big = step;
+            return property;
         }
         case kFieldColor:
             return gegl_param_spec_color_from_string(spelled, label, nullptr, ColorText(field.defaultValue).c_str(),

@@ -12,23 +12,23 @@
 namespace {
 
 // "levels int 2..10 =4", "paint-color color =#B4FF96", "method enum black|white =black".
-std::string PropertyText(GParamSpec* spec) {
-    std::string text = spec->name;
-    if (G_IS_PARAM_SPEC_INT(spec)) {
-        const GParamSpecInt* number = G_PARAM_SPEC_INT(spec);
+std::string PropertyText(GParamSpec* property) {
+    std::string text = property->name;
+    if (G_IS_PARAM_SPEC_INT(property)) {
+        const GParamSpecInt* number = G_PARAM_SPEC_INT(property);
         text += " int " + std::to_string(number->minimum) + ".." + std::to_string(number->maximum) + " =" +
                 std::to_string(number->default_value);
-    } else if (G_IS_PARAM_SPEC_BOOLEAN(spec)) {
-        text += std::string(" bool =") + (G_PARAM_SPEC_BOOLEAN(spec)->default_value ? "true" : "false");
-    } else if (G_IS_PARAM_SPEC_ENUM(spec)) {
-        const GParamSpecEnum* choice = G_PARAM_SPEC_ENUM(spec);
+    } else if (G_IS_PARAM_SPEC_BOOLEAN(property)) {
+        text += std::string(" bool =") + (G_PARAM_SPEC_BOOLEAN(property)->default_value ? "true" : "false");
+    } else if (G_IS_PARAM_SPEC_ENUM(property)) {
+        const GParamSpecEnum* choice = G_PARAM_SPEC_ENUM(property);
         text += " enum ";
         for (guint i = 0; i < choice->enum_class->n_values; ++i)
             text += std::string(i ? "|" : "") + choice->enum_class->values[i].value_nick;
         text += std::string(" =") + g_enum_get_value(choice->enum_class, choice->default_value)->value_nick;
-    } else if (GEGL_IS_PARAM_SPEC_COLOR(spec)) {
+    } else if (GEGL_IS_PARAM_SPEC_COLOR(property)) {
         uint8_t rgb[3];
-        gegl_color_get_pixel(gegl_param_spec_color_get_default(spec), babl_format("R'G'B' u8"), rgb);
+        gegl_color_get_pixel(gegl_param_spec_color_get_default(property), babl_format("R'G'B' u8"), rgb);
         char hex[8];
         std::snprintf(hex, sizeof hex, "#%02X%02X%02X", rgb[0], rgb[1], rgb[2]);
         text += std::string(" color =") + hex;
@@ -82,10 +82,10 @@ TEST_F(OperationProperties, FromTheFieldTables) {
         ASSERT_TRUE(gegl_has_operation(expected.name)) << expected.name;
         EXPECT_STREQ(gegl_operation_get_key(expected.name, "title"), expected.title);
         guint count = 0;
-        GParamSpec** specs = gegl_operation_list_properties(expected.name, &count);
+        GParamSpec** listed = gegl_operation_list_properties(expected.name, &count);
         std::vector<std::string> properties;
-        for (guint i = 0; i < count; ++i) properties.push_back(PropertyText(specs[i]));
-        g_free(specs);
+        for (guint i = 0; i < count; ++i) properties.push_back(PropertyText(listed[i]));
+        g_free(listed);
         EXPECT_EQ(properties, expected.properties) << expected.name;
     }
 }
