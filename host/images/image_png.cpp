@@ -59,6 +59,9 @@ struct PngInput {
     long cutChunkData;
     // The place in the file, followed while there is such a chunk.
     long at;
+    // A text chunk after the first IDAT, which the output must then write
+    // before its pixels; taken to be so when the file cannot be walked.
+    bool textAfterPixels;
 };
 
 uint32_t Be32(const uint8_t* bytes) {
@@ -77,15 +80,19 @@ bool AllocatedAsDeclared(const uint8_t* header, bool afterHeader) {
 
 // Walks the chunks from the stream's place to IEND and goes back there.
 PngInput WalkChunks(std::FILE* file) {
-    PngInput input{file, -1, -1, std::ftell(file)};
+    PngInput input{file, -1, -1, std::ftell(file), true};
     if (input.at < 0 || std::fseek(file, 0, SEEK_END) != 0) return input;
     input.bytes = std::ftell(file);
-    bool afterHeader = false;
+    input.textAfterPixels = false;
+    bool afterHeader = false, afterPixels = false;
     for (long at = input.at; input.bytes - at >= 8 && std::fseek(file, at, SEEK_SET) == 0;) {
         uint8_t header[8];
         if (std::fread(header, 1, sizeof header, file) != sizeof header) break;
         const int64_t next = int64_t(at) + 12 + Be32(header);
         if (next > input.bytes && AllocatedAsDeclared(header, afterHeader)) input.cutChunkData = at + 8;
+        afterPixels = afterPixels || std::memcmp(header + 4, "IDAT", 4) == 0;
+        for (const char* type : {"tEXt", "zTXt", "iTXt"})
+            if (afterPixels && std::memcmp(header + 4, type, 4) == 0) input.textAfterPixels = true;
         if (next > input.bytes || std::memcmp(header + 4, "IEND", 4) == 0) break;
         afterHeader = afterHeader || (at == input.at && std::memcmp(header + 4, "IHDR", 4) == 0);
         at = long(next);
@@ -271,26 +278,6 @@ void SplitAlpha(const uint8_t* bgra, size_t width, uint8_t* pixels, uint8_t* alp
     }
 }
 
-// Whether a text chunk follows the first IDAT, found by seeking from chunk
-// to chunk and back; true when the stream cannot seek, as it may then.
-bool TextFollowsPixels(std::FILE* file) {
-    const long start = std::ftell(file);
-    if (start < 8 || std::fseek(file, start - 8, SEEK_SET) != 0) return true;
-    bool found = false;
-    for (uint8_t head[8]; std::fread(head, 1, 8, file) == 8;) {
-        const uint32_t length = uint32_t(head[0]) << 24 | head[1] << 16 | head[2] << 8 | head[3];
-        const std::string_view type(reinterpret_cast<const char*>(head + 4), 4);
-        if (type == "IEND" || length > 0x7FFFFFFF) break;
-        if (type == "tEXt" || type == "zTXt" || type == "iTXt") {
-            found = true;
-            break;
-        }
-        if (std::fseek(file, long(length) + 4, SEEK_CUR) != 0) break;
-    }
-    std::clearerr(file);
-    return std::fseek(file, start, SEEK_SET) != 0 || found;
-}
-
 // The read and info structures, destroyed however the reading ends.
 struct PngReading {
     png_structp png = nullptr;
@@ -374,7 +361,7 @@ OpenedRows OpenPngRows(const ImageSource& source) {
     opened.layout.width = int32_t(header.width);
     opened.layout.height = int32_t(header.height);
     opened.layout.alpha = header.alpha;
-    opened.layout.extrasFollow = TextFollowsPixels(source.file);
+    opened.layout.extrasFollow = png->input.textAfterPixels;
     KeepChunks(reading.png, reading.info, opened.layout.extras, png->infoNotes);
     png->width = header.width;
     const size_t bytes = header.alpha ? 4 : 3;
