@@ -31,6 +31,12 @@ bool TakeModeOf(const std::filesystem::path& former, std::FILE* file, const std:
 // false with errno set when it cannot.
 bool FlushToDisk(std::FILE* file);
 
+// Asks the system to begin writing what the file holds so far to the disk,
+// without waiting, so that FlushToDisk at its end has little left to wait
+// for. Nothing where the system has no such request or the stream is no
+// file.
+void StartWritingToDisk(std::FILE* file);
+
 // Deletes a file, or an empty folder, in one call that a signal handler may
 // make; nothing when it cannot.
 void DeleteAtOnce(const std::filesystem::path::value_type* name, bool folder);

@@ -28,6 +28,12 @@ bool TakeModeOf(const std::filesystem::path& former, std::FILE* file, const std:
 
 bool FlushToDisk(std::FILE* file) { return fsync(fileno(file)) == 0; }
 
+void StartWritingToDisk(std::FILE* file) {
+    // The whole file: pages already on their way are passed over, and a
+    // failure shows in FlushToDisk.
+    sync_file_range(fileno(file), 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 void DeleteAtOnce(const char* name, bool folder) {
     if (folder) rmdir(name);
     else unlink(name);

@@ -72,6 +72,9 @@ bool FlushToDisk(std::FILE* file) {
     return false;
 }
 
+// Windows writes a file's cache out on its own schedule; FlushToDisk waits.
+void StartWritingToDisk(std::FILE*) {}
+
 void DeleteAtOnce(const wchar_t* name, bool folder) {
     if (folder) RemoveDirectoryW(name);
     else DeleteFileW(name);

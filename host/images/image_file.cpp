@@ -152,6 +152,14 @@ void WriteImageRow(ImageRowWriter& writer, int32_t row, const uint8_t* pixels, c
     errno = 0;
     Writing(writer.name, writer.width, writer.height, [&] { writer.format->WriteRow(row, pixels, alpha); });
     if (!writer.writeError && std::ferror(writer.file)) writer.writeError = errno;
+    // The disk writes what is done while the rest is filtered: the flush
+    // before the rename then waits for the last stretch alone.
+    constexpr size_t kWriteStretch = size_t(8) << 20;
+    writer.bytesSinceWriting += size_t(writer.width) * (alpha ? 4 : 3);
+    if (writer.bytesSinceWriting >= kWriteStretch) {
+        StartWritingToDisk(writer.file);
+        writer.bytesSinceWriting = 0;
+    }
 }
 
 void FinishImageRows(ImageRowWriter& writer) {

@@ -176,6 +176,9 @@ struct ImageRowWriter {
     // The error of the first write that failed, which the message names:
     // the plug-in's calls between rows may set errno too.
     int writeError = 0;
+    // Pixel bytes handed since the system was last asked to write the file
+    // to the disk.
+    size_t bytesSinceWriting = 0;
 
     ImageRowWriter();
     ImageRowWriter(ImageRowWriter&&) noexcept;
