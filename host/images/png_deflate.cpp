@@ -64,7 +64,10 @@ struct Stretch {
     std::vector<uint8_t> filtered;
     bool first = false;
     bool last = false;
-    std::vector<uint8_t> deflated;
+    // Room for deflate's bound, left untouched beyond what it fills: a
+    // stretch of a flat picture deflates to a few kilobytes of its 512.
+    std::unique_ptr<uint8_t[]> deflated;
+    size_t deflatedLength = 0;
     // Of the stretch's filtered bytes.
     uLong adler = 0;
     size_t length = 0;
@@ -92,21 +95,24 @@ void DeflateStretch(Stretch& stretch) {
         throw std::logic_error("deflateSetDictionary");
     const size_t header = stretch.first ? sizeof kZlibHeader : 0;
     // Room for the trailer that the last one gets once every Adler-32 is in.
-    std::vector<uint8_t>& out = stretch.deflated;
-    out.resize(header + deflateBound(&z, uLong(data.size())) + 16 + (stretch.last ? 4 : 0));
-    std::copy(kZlibHeader, kZlibHeader + header, out.begin());
+    const size_t trailer = stretch.last ? 4 : 0;
+    const size_t room = header + deflateBound(&z, uLong(data.size())) + 16;
+    stretch.deflated.reset(new uint8_t[room + trailer]);
+    uint8_t* out = stretch.deflated.get();
+    std::copy(kZlibHeader, kZlibHeader + header, out);
     z.next_in = const_cast<Bytef*>(data.data());
     z.avail_in = uInt(data.size());
-    z.next_out = out.data() + header;
-    z.avail_out = uInt(out.size() - header);
+    z.next_out = out + header;
+    z.avail_out = uInt(room - header);
     const int status = deflate(&z, stretch.last ? Z_FINISH : Z_SYNC_FLUSH);
     if (z.avail_in != 0 || status != (stretch.last ? Z_STREAM_END : Z_OK) || z.avail_out == 0)
         throw std::logic_error("deflate outgrew its bound");
-    out.resize(out.size() - z.avail_out);
+    stretch.deflatedLength = room - z.avail_out;
 }
 
-void AppendBigEndian(std::vector<uint8_t>& out, uLong value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(value >> shift));
+// The Adler-32 after the last stretch, in the room left for it.
+void AppendBigEndian(Stretch& stretch, uLong value) {
+    for (int shift = 24; shift >= 0; shift -= 8) stretch.deflated[stretch.deflatedLength++] = uint8_t(value >> shift);
 }
 
 }  // namespace
@@ -189,8 +195,8 @@ struct PngDeflation {
         --claimed;
         lock.unlock();
         adler = adler32_combine(adler, stretch->adler, z_off_t(stretch->length));
-        if (stretch->last) AppendBigEndian(stretch->deflated, adler);
-        write(stretch->deflated.data(), stretch->deflated.size());
+        if (stretch->last) AppendBigEndian(*stretch, adler);
+        write(stretch->deflated.get(), stretch->deflatedLength);
         ++stretchesWritten;
         rowsDone(int64_t(std::min<size_t>(height, size_t(stretchesWritten) * rowsPerStretch)));
         lock.lock();

@@ -21,7 +21,7 @@ struct PngRows {
 // Filtered bytes in a stretch (at least one row each): small enough to keep
 // every core busy on a large picture, large enough that the joins cost
 // nothing measurable in size.
-constexpr size_t kPngStretchBytes = size_t(512) << 10;
+constexpr size_t kPngStretchBytes = size_t(256) << 10;
 
 // The threads that deflate an output's rows as they come: rows arrive at the
 // pace of one decoder and one plug-in, which four keep up with; each thread

@@ -91,13 +91,13 @@ print(kinds.count(b'IDAT'))
 
 struct Shape {
     int32_t width, height;
-    // Stretches of kPngStretchBytes filtered bytes, each an IDAT chunk.
+    // Stretches of kPngStretchBytes (256 KB) of filtered bytes, each an IDAT chunk.
     int stretches;
 };
 
 // One pixel; one column and one row over several stretches (a row wider
 // than a stretch is a stretch); odd sides; rows that split unevenly.
-const Shape kShapes[] = {{1, 1, 1}, {1, 250000, 2}, {200000, 2, 2}, {37, 23, 1}, {613, 457, 2}};
+const Shape kShapes[] = {{1, 1, 1}, {1, 250000, 4}, {200000, 2, 2}, {37, 23, 1}, {613, 457, 4}};
 
 class PngOutputTest : public HostTest {};
 
