@@ -157,8 +157,10 @@ struct LaneHalves {
 };
 
 // Stores the entries in the order of the words of each half of the lanes:
-// lanes 0-3 and 8-11, then 4-7 and 12-15.
-inline void LookUpLaneEntries(const uint32_t* table, const uint16_t index[16], uint32_t entries[16]) {
+// lanes 0-3 and 8-11, then 4-7 and 12-15; indices in that order give their
+// entries in the lanes' own.
+template <typename Entry, typename Index>
+inline void LookUpLaneEntries(const Entry* table, const Index index[16], Entry entries[16]) {
 #pragma GCC unroll 16
     for (int32_t lane = 0; lane < 16; ++lane)
         entries[(lane & 3) | (lane & 4) << 1 | (lane & 8) >> 1] = table[index[lane]];

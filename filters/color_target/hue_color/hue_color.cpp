@@ -96,32 +96,6 @@ void HueColorPixel(uint8_t* pixel, int32_t targetHue, int32_t hueMode, int32_t l
     pixel[2] = Mix(r, c.r, level);
 }
 
-void PrepareHueColorRun(HueColorRun& run, bool vector, uint32_t targetColor, int32_t hueMode, int32_t level) {
-    const int32_t heldLevel = level < 0 ? 0 : level > 255 ? 255 : level;
-    run.vector = vector;
-    run.fullLevel = heldLevel == 255;
-    run.hueMode = hueMode;
-    run.targetHue = TargetHue(targetColor);
-    run.level = heldLevel;
-    if (vector) return;
-    for (int32_t v = 0; v < 256; ++v)
-        for (int32_t range = 0; range < 256; ++range)
-            run.saturation[v][range] = uint8_t(range > v ? 0 : Saturation(v, range));
-    for (int32_t a = 0; a < 256; ++a)
-        for (int32_t b = 0; b < 256; ++b)
-            run.hueShare[a][b] = uint16_t(a + b == 0 ? 0 : HueShare(a, b));
-    for (int32_t hue = 0; hue < kHueFullTurn; ++hue) {
-        const Rgb c = PureColor(NewHue(hue, run.targetHue, hueMode));
-        run.pureColor[hue] = uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16;
-    }
-    for (int32_t i = 0; i < 256; ++i)
-        for (int32_t u = 0; u < 256; ++u) {
-            run.towardWhite[i][u] = uint8_t(TowardWhite(u, i));
-            run.towardBlack[i][u] = uint8_t(TowardBlack(u, i));
-        }
-    for (int32_t d = -255; d <= 255; ++d) run.mix[d + 255] = int16_t(MixedDifference(d, heldLevel));
-}
-
 namespace {
 
 // The hue of a pixel whose channels exceed their smallest by rx, gx and bx:
@@ -316,19 +290,51 @@ inline __m256i MixedLanes(__m256i old, __m256i rebuilt, __m256i level) {
     return _mm256_add_epi16(old, _mm256_sign_epi16(By255(_mm256_mullo_epi16(_mm256_abs_epi16(difference), level)), difference));
 }
 
+// The sector and pure value of a new hue as newHueOfExcesses holds them.
+ORMEL_VECTOR_FORM("avx2")
+inline __m256i NewHueEntries(const HueSector& sector) {
+    return _mm256_or_si256(_mm256_slli_epi16(sector.sector, 8), sector.pure);
+}
+
+// newHueOfExcesses, sixteen second excesses at a time: each pair's share by
+// its sum's fraction, the third's start added, the new hue by the mode, and
+// its sector and pure value. The run's pixels then look their new hue up,
+// which spares each block the share, the translation and the sector.
+template <HueChoice Choice>
+ORMEL_VECTOR_FORM("avx2")
+void FillNewHues(HueColorRun& hueRun) {
+    const __m256i target = Lanes16(hueRun.targetHue - kHueHalfTurn);
+    const __m256i lanes = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    alignas(32) uint16_t sums[16];
+    alignas(32) uint32_t fractions[16];
+    for (int32_t third = 0; third < 3; ++third)
+        for (int32_t first = 0; first < 256; ++first)
+            for (int32_t from = 0; from < 256; from += 16) {
+                const __m256i a = Lanes16(first);
+                const __m256i sum = _mm256_add_epi16(a, _mm256_add_epi16(lanes, Lanes16(from)));
+                _mm256_store_si256(reinterpret_cast<__m256i*>(sums), sum);
+                LookUpLaneEntries(kShareFractions.of, sums, fractions);
+                const __m256i hue = _mm256_add_epi16(ShareLanes(a, sum, LaneHalvesOf(fractions)),
+                                                     Lanes16(12000 * third - kHueHalfTurn));
+                const __m256i moved = Choice == kChoiceTranslate ? TranslatedLanes(hue, target)
+                                                                 : _mm256_add_epi16(hue, Lanes16(kHueHalfTurn + 6000));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(&hueRun.newHueOfExcesses[third][first][from]),
+                                    NewHueEntries(SectorLanes(moved)));
+            }
+}
+
 // What a vector run holds in registers.
 struct VectorRun {
     WidePixelShuffles shuffles;
-    __m256i target;  // the target hue, held 18000 less
     __m256i level;
     HueSector united;  // the target's sector and pure value, for unite
+    const uint16_t* newHues;  // newHueOfExcesses
 };
 
 // The pixels of one stretch of a row, taken apart: per 32 pixels their
-// channels, largest and smallest channels and 255 - s; the first excess of
-// each hue's share, the third of the turn it lies in and the sum it is
-// divided by, with that sum's fraction; the new hue; then its sector and the
-// shaded pure value.
+// channels, largest and smallest channels and 255 - s; where their new hue
+// is looked up (the third of the turn, the first excess and the second)
+// and what is found there; then its sector and the shaded pure value.
 constexpr int32_t kStretchBlocks = 8;
 
 struct Stretch {
@@ -336,11 +342,8 @@ struct Stretch {
     __m256i maximum[kStretchBlocks];
     __m256i minimum[kStretchBlocks];
     __m256i paleness[kStretchBlocks];
-    __m256i first[kStretchBlocks];
-    __m256i third[kStretchBlocks];
-    alignas(32) uint16_t sum[kStretchBlocks][2][16];
-    alignas(32) uint32_t fractions[kStretchBlocks][2][16];
-    __m256i hue[kStretchBlocks][2];  // the new hue, 6000 more
+    alignas(32) uint32_t index[kStretchBlocks][2][16];
+    alignas(32) uint16_t newHue[kStretchBlocks][2][16];
     __m256i sector[kStretchBlocks];
     __m256i pure[kStretchBlocks];
 };
@@ -368,39 +371,23 @@ __attribute__((always_inline)) inline void AnalysedBlock(const VectorRun& run, c
     const __m256i redLeast = _mm256_andnot_si256(blueLeast, _mm256_cmpeq_epi8(rx, zero));
     const __m256i first = _mm256_blendv_epi8(_mm256_blendv_epi8(rx, bx, redLeast), gx, blueLeast);
     const __m256i second = _mm256_blendv_epi8(_mm256_blendv_epi8(bx, gx, redLeast), rx, blueLeast);
-    stretch.first[b] = first;
-    stretch.third[b] = _mm256_add_epi8(_mm256_add_epi8(_mm256_set1_epi8(2), redLeast), _mm256_add_epi8(blueLeast, blueLeast));
-#pragma GCC unroll 16
-    for (int32_t half = 0; half < 2; ++half)
-        _mm256_store_si256(reinterpret_cast<__m256i*>(stretch.sum[b][half]),
-                           _mm256_add_epi16(WidenedHalf(first, half), WidenedHalf(second, half)));
-}
-
-// The new hues of block b from their shares, given 6000 more (see
-// SectorLanes), and 255 - s: their work keeps the vector units busy while
-// the share fractions of the next block are looked up (uniting, AnalysedBlock
-// works 255 - s out).
-template <HueChoice Choice>
-ORMEL_VECTOR_FORM("avx2")
-__attribute__((always_inline)) inline void HueBlock(const VectorRun& run, Stretch& stretch, int32_t b) {
-    stretch.paleness[b] = PalenessBytes(stretch.maximum[b], stretch.minimum[b]);
+    const __m256i third = _mm256_add_epi8(_mm256_add_epi8(_mm256_set1_epi8(2), redLeast), _mm256_add_epi8(blueLeast, blueLeast));
+    // third << 16 | first << 8 | second in 32-bit lanes: each half's lanes
+    // 0-3 and 8-11, then 4-7 and 12-15, the order LookUpLaneEntries undoes.
 #pragma GCC unroll 16
     for (int32_t half = 0; half < 2; ++half) {
-        const __m256i sum = _mm256_load_si256(reinterpret_cast<const __m256i*>(stretch.sum[b][half]));
-        const __m256i share =
-            ShareLanes(WidenedHalf(stretch.first[b], half), sum, LaneHalvesOf(stretch.fractions[b][half]));
-        const __m256i hue = _mm256_add_epi16(
-            share, _mm256_add_epi16(_mm256_mullo_epi16(WidenedHalf(stretch.third[b], half), Lanes16(12000)),
-                                    Lanes16(-kHueHalfTurn)));
-        stretch.hue[b][half] = Choice == kChoiceTranslate ? TranslatedLanes(hue, run.target)
-                                                          : _mm256_add_epi16(hue, Lanes16(kHueHalfTurn + 6000));
+        const __m256i pair = half ? _mm256_unpackhi_epi8(second, first) : _mm256_unpacklo_epi8(second, first);
+        const __m256i thirds = WidenedHalf(third, half);
+        uint32_t* index = stretch.index[b][half];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index), _mm256_unpacklo_epi16(pair, thirds));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index + 8), _mm256_unpackhi_epi16(pair, thirds));
     }
 }
 
-inline void LookUpShareFractions(Stretch& stretch, int32_t b) {
+inline void LookUpNewHues(const VectorRun& run, Stretch& stretch, int32_t b) {
 #pragma GCC unroll 16
     for (int32_t half = 0; half < 2; ++half)
-        LookUpLaneEntries(kShareFractions.of, stretch.sum[b][half], stretch.fractions[b][half]);
+        LookUpLaneEntries(run.newHues, stretch.index[b][half], stretch.newHue[b][half]);
 }
 
 // The sector of block b's new hues and their pure values shaded.
@@ -412,7 +399,11 @@ __attribute__((always_inline)) inline void ShadedBlock(const VectorRun& run, Str
 #pragma GCC unroll 16
     for (int32_t half = 0; half < 2; ++half) {
         const __m256i v = WidenedHalf(stretch.maximum[b], half);
-        const HueSector sector = Choice == kChoiceUnite ? run.united : SectorLanes(stretch.hue[b][half]);
+        HueSector sector = run.united;
+        if constexpr (Choice != kChoiceUnite) {
+            const __m256i found = _mm256_load_si256(reinterpret_cast<const __m256i*>(stretch.newHue[b][half]));
+            sector = {_mm256_srli_epi16(found, 8), _mm256_and_si256(found, Lanes16(0xFF))};
+        }
         sectors[half] = sector.sector;
         shaded[half] = ShadedLanes(sector.pure, WidenedHalf(paleness, half), v);
     }
@@ -444,23 +435,25 @@ __attribute__((always_inline)) inline void StoredBlock(const VectorRun& run, con
     StoreWideChannels(run.shuffles, rebuilt, pixels);
 }
 
-// Up to kStretchBlocks blocks of 32 pixels in place, in four loops (five
-// with a hue to work out): each loop's steps are short and independent, so
-// that the processor overlaps them where one loop over everything would wait
-// on its long chain. The hues' loop looks each block's share fractions up
-// while it works out the block before.
+// Up to kStretchBlocks blocks of 32 pixels in place, in three loops: each
+// loop's steps are short and independent, so that the processor overlaps
+// them where one loop over everything would wait on its long chain. With a
+// hue to look up, the middle loop looks each block's new hues up while it
+// works out the saturation and shading of the block before.
 template <HueChoice Choice, bool FullLevel>
 ORMEL_VECTOR_FORM("avx2")
 inline void VectorStretch(const VectorRun& run, int32_t blocks, uint8_t* pixels, Stretch& stretch) {
     for (int32_t b = 0; b < blocks; ++b) AnalysedBlock<Choice>(run, pixels + 96 * b, stretch, b);
-    if constexpr (Choice != kChoiceUnite) {
-        LookUpShareFractions(stretch, 0);
+    if constexpr (Choice == kChoiceUnite) {
+        for (int32_t b = 0; b < blocks; ++b) ShadedBlock<Choice>(run, stretch, b);
+    } else {
+        LookUpNewHues(run, stretch, 0);
         for (int32_t b = 0; b < blocks; ++b) {
-            if (b + 1 < blocks) LookUpShareFractions(stretch, b + 1);
-            HueBlock<Choice>(run, stretch, b);
+            if (b + 1 < blocks) LookUpNewHues(run, stretch, b + 1);
+            stretch.paleness[b] = PalenessBytes(stretch.maximum[b], stretch.minimum[b]);
+            ShadedBlock<Choice>(run, stretch, b);
         }
     }
-    for (int32_t b = 0; b < blocks; ++b) ShadedBlock<Choice>(run, stretch, b);
     for (int32_t b = 0; b < blocks; ++b) StoredBlock<FullLevel>(run, stretch, b, pixels + 96 * b);
 }
 
@@ -471,9 +464,9 @@ ORMEL_VECTOR_FORM("avx2")
 void VectorRowOf(const HueColorRun& hueRun, int32_t width, uint8_t* pixels) {
     VectorRun run;
     run.shuffles = LoadWidePixelShuffles();
-    run.target = Lanes16(hueRun.targetHue - kHueHalfTurn);
     run.level = Lanes16(hueRun.level);
     run.united = SectorLanes(Lanes16(hueRun.targetHue + 6000));
+    run.newHues = &hueRun.newHueOfExcesses[0][0][0];
     Stretch stretch;
     int32_t x = 0;
     while (x + 32 <= width) {
@@ -497,6 +490,36 @@ void VectorRowBy(const HueColorRun& run, int32_t width, uint8_t* pixels) {
 }
 
 }  // namespace
+
+void PrepareHueColorRun(HueColorRun& run, bool vector, uint32_t targetColor, int32_t hueMode, int32_t level) {
+    const int32_t heldLevel = level < 0 ? 0 : level > 255 ? 255 : level;
+    run.vector = vector;
+    run.fullLevel = heldLevel == 255;
+    run.hueMode = hueMode;
+    run.targetHue = TargetHue(targetColor);
+    run.level = heldLevel;
+    if (vector) {
+        if (hueMode == kHueTranslate) FillNewHues<kChoiceTranslate>(run);
+        else if (hueMode != kHueUnite) FillNewHues<kChoiceKeep>(run);
+        return;
+    }
+    for (int32_t v = 0; v < 256; ++v)
+        for (int32_t range = 0; range < 256; ++range)
+            run.saturation[v][range] = uint8_t(range > v ? 0 : Saturation(v, range));
+    for (int32_t a = 0; a < 256; ++a)
+        for (int32_t b = 0; b < 256; ++b)
+            run.hueShare[a][b] = uint16_t(a + b == 0 ? 0 : HueShare(a, b));
+    for (int32_t hue = 0; hue < kHueFullTurn; ++hue) {
+        const Rgb c = PureColor(NewHue(hue, run.targetHue, hueMode));
+        run.pureColor[hue] = uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16;
+    }
+    for (int32_t i = 0; i < 256; ++i)
+        for (int32_t u = 0; u < 256; ++u) {
+            run.towardWhite[i][u] = uint8_t(TowardWhite(u, i));
+            run.towardBlack[i][u] = uint8_t(TowardBlack(u, i));
+        }
+    for (int32_t d = -255; d <= 255; ++d) run.mix[d + 255] = int16_t(MixedDifference(d, heldLevel));
+}
 
 void HueColorRow(const HueColorRun& run, int32_t width, uint8_t* pixels) {
     if (!run.vector) {

@@ -40,10 +40,11 @@ void HueColorPixel(uint8_t* pixel, int32_t targetHue, int32_t hueMode, int32_t l
 // HueColorPixel on every pixel. The plain form looks its rows up: the
 // saturation and hue shares of every channel pair, the pure colour of every
 // hue's new hue, both steps of the shading and the mix of every difference.
-// The vector form (AVX2) works thirty-two pixels out at a time and needs
-// none of those tables: it divides a hue's share by a looked-up fraction
-// with one correction, the saturation by long division in byte lanes and
-// by constants with a high multiply, and reads only the first five fields.
+// The vector form (AVX2) works thirty-two pixels out at a time: it looks up
+// what the new hue makes of each pixel's two excesses (uniting, it needs
+// not), works the saturation out by long division in byte lanes and the
+// shading by constants with a high multiply, and reads only the first five
+// fields and newHueOfExcesses.
 struct HueColorRun {
     bool vector;
     bool fullLevel;      // level 255: the rebuilt colour itself
@@ -57,6 +58,10 @@ struct HueColorRun {
     uint8_t towardWhite[256][256];  // [saturation][u] = u + (255 - u) * (255 - saturation) / 255
     uint8_t towardBlack[256][256];  // [maximum][u] = u * maximum / 255
     int16_t mix[511];               // [rebuilt - old + 255] = (rebuilt - old) * level / 255
+    // The vector form's: [third][first][second] = the sector of the new hue
+    // of the hue the two excesses give in that third of the turn, << 8, and
+    // its pure value (see the vector form).
+    uint16_t newHueOfExcesses[3][256][256];
 };
 
 // vector chooses the vector form, which only a processor with AVX2 runs
