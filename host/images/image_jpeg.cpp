@@ -12,6 +12,7 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -153,11 +154,51 @@ OpenedRows OpenJpegRows(const ImageSource& source) {
 
 namespace {
 
-bool StartJpegWriting(jpeg_compress_struct* jpeg, JpegErrors* errors, std::FILE* file, const ImageLayout* layout,
-                      int quality) {
+// The encoded bytes go to the file in stretches of 256 KB: libjpeg's own
+// stdio destination writes 4 KB at a time, a system call each, which cost a
+// 15 MB output some 12 ms. Failures are libjpeg's, as with its own.
+constexpr size_t kJpegWriteBytes = size_t(256) << 10;
+
+struct JpegDestination {
+    jpeg_destination_mgr manager;
+    std::FILE* file;
+    // Left untouched beyond what the encoder fills.
+    std::unique_ptr<JOCTET[]> buffer;
+};
+
+JpegDestination& DestinationOf(j_compress_ptr jpeg) { return *reinterpret_cast<JpegDestination*>(jpeg->dest); }
+
+void RestartJpegBuffer(j_compress_ptr jpeg) {
+    JpegDestination& destination = DestinationOf(jpeg);
+    destination.manager.next_output_byte = destination.buffer.get();
+    destination.manager.free_in_buffer = kJpegWriteBytes;
+}
+
+void WriteJpegBytes(j_compress_ptr jpeg, size_t length) {
+    JpegDestination& destination = DestinationOf(jpeg);
+    if (std::fwrite(destination.buffer.get(), 1, length, destination.file) != length) ERREXIT(jpeg, JERR_FILE_WRITE);
+}
+
+boolean EmptyJpegBuffer(j_compress_ptr jpeg) {
+    WriteJpegBytes(jpeg, kJpegWriteBytes);
+    RestartJpegBuffer(jpeg);
+    return TRUE;
+}
+
+void EndJpegBytes(j_compress_ptr jpeg) {
+    JpegDestination& destination = DestinationOf(jpeg);
+    WriteJpegBytes(jpeg, kJpegWriteBytes - destination.manager.free_in_buffer);
+    if (std::fflush(destination.file) != 0 || std::ferror(destination.file)) ERREXIT(jpeg, JERR_FILE_WRITE);
+}
+
+bool StartJpegWriting(jpeg_compress_struct* jpeg, JpegErrors* errors, JpegDestination* destination,
+                      const ImageLayout* layout, int quality) {
     if (setjmp(errors->jump)) return false;
     jpeg_create_compress(jpeg);
-    jpeg_stdio_dest(jpeg, file);
+    destination->manager.init_destination = RestartJpegBuffer;
+    destination->manager.empty_output_buffer = EmptyJpegBuffer;
+    destination->manager.term_destination = EndJpegBytes;
+    jpeg->dest = &destination->manager;
     jpeg->image_width = JDIMENSION(layout->width);
     jpeg->image_height = JDIMENSION(layout->height);
     jpeg->input_components = 3;
@@ -194,8 +235,11 @@ bool FinishJpegWriting(jpeg_compress_struct* jpeg, JpegErrors* errors) {
 struct JpegWriter : FormatRowWriter {
     JpegErrors errors{};
     jpeg_compress_struct jpeg{};
+    JpegDestination destination{};
 
-    JpegWriter() {
+    explicit JpegWriter(std::FILE* file) {
+        destination.file = file;
+        destination.buffer.reset(new JOCTET[kJpegWriteBytes]);
         jpeg.err = jpeg_std_error(&errors.manager);
         errors.manager.error_exit = OnJpegError;
         errors.manager.emit_message = OnJpegMessage;
@@ -218,7 +262,7 @@ struct JpegWriter : FormatRowWriter {
 std::unique_ptr<FormatRowWriter> CreateJpegRows(std::FILE* file, const ImageLayout& layout, int quality) {
     static_assert(kJpegMaxSide == JPEG_MAX_DIMENSION);
     CheckJpegSides(layout);
-    auto writer = std::make_unique<JpegWriter>();
-    if (!StartJpegWriting(&writer->jpeg, &writer->errors, file, &layout, quality)) writer->Fail();
+    auto writer = std::make_unique<JpegWriter>(file);
+    if (!StartJpegWriting(&writer->jpeg, &writer->errors, &writer->destination, &layout, quality)) writer->Fail();
     return writer;
 }

@@ -2,8 +2,9 @@
 # A settings folder on a full file system, natively and under Wine: OK in the
 # dialog and a change by `settings` both say "settings not saved: the disk is
 # full" with their usual exit status, and leave the former file byte for byte
-# with nothing beside it. An output image there is refused in one line, exit
-# 2, with no temporary left beside it. Mounting the file system needs root; without it the
+# with nothing beside it. An output image there (PPM, and natively a JPEG,
+# whose encoder writes its own bytes) is refused in one line, exit 2, with no
+# temporary left beside it. Mounting the file system needs root; without it the
 # test is skipped (status 77).
 # Usage: full_disk.sh NATIVE_BIN WIN32_BIN WINEPREFIX WORK_DIR
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
@@ -51,6 +52,8 @@ expect "Wine settings" 2 "ormel-host: settings not saved: the disk is full" \
     "${wine[@]}" settings ORMEL_04 --settings-dir "$folder" levelIndex=3
 expect "native run" 2 "ormel-host: full/out.ppm: cannot write (No space left on device)" \
     "$native" run ORMEL_04 in.ppm full/out.ppm --settings-dir full/
+expect "native JPEG run" 2 "ormel-host: full/out.jpg: cannot encode the JPEG (Output file write error --- out of disk space?)" \
+    "$native" run ORMEL_04 in.ppm full/out.jpg --settings-dir full/
 expect "Wine run" 2 "ormel-host: ${folder}out.ppm: cannot write (No space left on device)" \
     "${wine[@]}" run ORMEL_04 in.ppm "${folder}out.ppm" --settings-dir "$folder"
 
