@@ -72,8 +72,10 @@ int64_t Tell(std::FILE* file) {
 #endif
 }
 
-// Rows top first. Those of a bottom-up bitmap are read by seeking to each,
-// from the last in the file; a stream that cannot seek is read whole first.
+// Rows top first, read a block of about a megabyte at a time. The blocks of
+// a bottom-up bitmap are read by seeking to each, from the last in the
+// file; on a stream that cannot seek its pixels are read whole first, one
+// block of every row.
 struct BmpReader : FormatRowReader {
     std::FILE* file;
     std::string name;
@@ -85,41 +87,52 @@ struct BmpReader : FormatRowReader {
     int64_t dataStart;
     int64_t height;
     int64_t next = 0;
-    std::vector<uint8_t> line;
-    // The whole pixel data of a bottom-up bitmap on a stream that cannot seek.
-    std::vector<uint8_t> rows;
+    // Whole rows in the file's order, and the top rows they are.
+    std::vector<uint8_t> block;
+    int64_t blockTop = 0;
+    int64_t blockRows = 0;
 
     BmpReader(const ImageSource& source, const ImageLayout& layout, int bitsPerPixel, bool topDownRows,
               BmpPixels pixels)
         : file(source.file), name(source.name), width(size_t(layout.width)), bits(bitsPerPixel),
           topDown(topDownRows), fields(std::move(pixels)),
           stride((size_t(layout.width) * size_t(bitsPerPixel) + 31) / 32 * 4), dataStart(Tell(source.file)),
-          height(layout.height), line(stride) {
-        if (topDown || (dataStart >= 0 && Seek(file, dataStart))) return;
+          height(layout.height) {
+        if (topDown || (dataStart >= 0 && Seek(file, dataStart))) {
+            block.resize(size_t(RowsPerBlock(stride, height)) * stride);
+            return;
+        }
         try {
-            rows.resize(stride * size_t(height));
+            block.resize(stride * size_t(height));
         } catch (const std::bad_alloc&) {
             throw ImageTooLarge(layout.width, layout.height);
         }
-        Read(source, rows.data(), rows.size(), "before its last pixel row");
+        Read(source, block.data(), block.size(), "before its last pixel row");
+        blockRows = height;
+    }
+
+    // The top rows from `next` on, as many as the block holds.
+    void FillBlock() {
+        blockTop = next;
+        blockRows = std::min(int64_t(block.size() / stride), height - next);
+        if (!topDown && !Seek(file, dataStart + (height - next - blockRows) * int64_t(stride)))
+            ImageFail(name, "the file ends before its last pixel row");
+        const size_t bytes = size_t(blockRows) * stride;
+        if (std::fread(block.data(), 1, bytes, file) != bytes)
+            ImageFail(name, "the file ends before its last pixel row");
     }
 
     void ReadRow(uint8_t* out, uint8_t* alpha) override {
-        const uint8_t* in = line.data();
-        const int64_t inFile = topDown ? next : height - 1 - next;
-        if (!rows.empty()) {
-            in = rows.data() + size_t(inFile) * stride;
-        } else {
-            if (!topDown && !Seek(file, dataStart + inFile * int64_t(stride)))
-                ImageFail(name, "the file ends before its last pixel row");
-            if (std::fread(line.data(), 1, stride, file) != stride)
-                ImageFail(name, "the file ends before its last pixel row");
-        }
+        if (next == blockTop + blockRows) FillBlock();
+        const int64_t inBlock = next - blockTop;
+        const uint8_t* in = block.data() + size_t(topDown ? inBlock : blockRows - 1 - inBlock) * stride;
         ++next;
+        if (bits == 24) {
+            std::copy_n(in, width * 3, out);
+            return;
+        }
         for (size_t x = 0; x < width; ++x, out += 3) {
-            if (bits == 24) {
-                std::copy_n(&in[3 * x], 3, out);
-            } else if (bits <= 8) {
+            if (bits <= 8) {
                 const size_t bit = x * size_t(bits);
                 const unsigned index = in[bit / 8] >> (8 - bits - bit % 8) & ((1u << bits) - 1);
                 std::copy_n(fields.palette[index].data(), 3, out);
@@ -134,8 +147,10 @@ struct BmpReader : FormatRowReader {
     }
 };
 
-// Rows to their places in the bottom-up file: by seeking when they come top
-// first, one after the other when they come bottom first.
+// Rows gathered into a block of about a megabyte in the file's order, bottom
+// row first, and written a block at a time: one block after the other when
+// the rows come bottom first, each at its place by seeking when they come
+// top first.
 struct BmpWriter : FormatRowWriter {
     std::FILE* file;
     size_t width;
@@ -144,26 +159,35 @@ struct BmpWriter : FormatRowWriter {
     bool bottomFirst;
     size_t stride;
     int64_t dataStart = 0;
-    std::vector<uint8_t> line;
+    // Each row's padding stays the zeros it starts with.
+    std::vector<uint8_t> block;
+    int64_t rowsIn = 0;
 
     BmpWriter(std::FILE* out, const ImageLayout& layout, bool rowsBottomFirst)
         : file(out), width(size_t(layout.width)), height(layout.height), withAlpha(layout.alpha),
           bottomFirst(rowsBottomFirst),
           stride(layout.alpha ? size_t(layout.width) * 4 : (size_t(layout.width) * 3 + 3) / 4 * 4),
-          line(stride, 0) {}
+          block(size_t(RowsPerBlock(stride, layout.height)) * stride, 0) {}
 
-    void WriteRow(int32_t row, const uint8_t* in, const uint8_t* alpha) override {
+    void WriteRow(int32_t, const uint8_t* in, const uint8_t* alpha) override {
+        const int64_t perBlock = int64_t(block.size() / stride);
+        const int64_t inBlock = rowsIn % perBlock;
+        const int64_t blockRows = std::min(perBlock, height - (rowsIn - inBlock));
+        uint8_t* line = block.data() + size_t(bottomFirst ? inBlock : blockRows - 1 - inBlock) * stride;
         if (withAlpha) {
             for (size_t x = 0; x < width; ++x) {
                 std::copy_n(in + 3 * x, 3, &line[4 * x]);
                 line[4 * x + 3] = alpha[x];
             }
         } else {
-            std::copy_n(in, width * 3, line.data());
+            std::copy_n(in, width * 3, line);
         }
-        if (!bottomFirst && !Seek(file, dataStart + (height - 1 - row) * int64_t(stride)))
+        ++rowsIn;
+        if (inBlock + 1 < blockRows) return;
+        // Top first, the block's rows end the rows still to come in the file.
+        if (!bottomFirst && !Seek(file, dataStart + (height - rowsIn) * int64_t(stride)))
             throw HostError("cannot write (the file cannot seek to its row)");
-        std::fwrite(line.data(), 1, stride, file);
+        std::fwrite(block.data(), 1, size_t(blockRows) * stride, file);
     }
 };
 

@@ -1,6 +1,7 @@
 // What the readers and writers of each format share, and each format's pair.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -79,6 +80,15 @@ constexpr int32_t kJpegMaxSide = 65500;
 // Throws HostError when the image has a side beyond kJpegMaxSide.
 void CheckJpegSides(const ImageLayout& layout);
 
+// The rows that PPM and BMP read and write at a time: about a megabyte of
+// the file, big reads and writes still in cache for the copy to or from a
+// row, and no more rows than the image has, so that a small image's
+// buffers stay the size of its pixels.
+inline int64_t RowsPerBlock(size_t rowBytes, int64_t height) {
+    constexpr size_t kBlockBytes = size_t(1) << 20;
+    return std::min<int64_t>(std::max<int64_t>(1, int64_t(kBlockBytes / rowBytes)), height);
+}
+
 // A format's reader once its header has been read: rows top first, each
 // once, then the rest of the file.
 struct FormatRowReader {
@@ -87,8 +97,8 @@ struct FormatRowReader {
     virtual void Finish(ImageExtras&) {}
 };
 
-// A format's writer once its header is written: rows in any order when the
-// stream can seek (BMP), else in the file's own order.
+// A format's writer once its header is written: rows top first, or a BMP's
+// bottom first when it was made so.
 struct FormatRowWriter {
     virtual ~FormatRowWriter() = default;
     virtual void WriteRow(int32_t row, const uint8_t* pixels, const uint8_t* alpha) = 0;

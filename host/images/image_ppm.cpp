@@ -11,13 +11,6 @@
 
 namespace {
 
-// About a megabyte of the file at a time: big reads, still in cache for the
-// channel swap. A smaller image is one block of its own rows, so that its
-// buffers stay the size of its pixels.
-constexpr size_t kBlockBytes = 1 << 20;
-
-int64_t RowsPerBlock(int64_t width) { return std::max<int64_t>(1, int64_t(kBlockBytes) / (width * 3)); }
-
 // One header number after white space and comments; -1 when there is none.
 int64_t HeaderNumber(std::FILE* file) {
     int c = std::fgetc(file);
@@ -59,8 +52,7 @@ struct PpmReader : FormatRowReader {
             scale.resize(size_t(maxval) + 1);
             for (int64_t v = 0; v <= maxval; ++v) scale[size_t(v)] = uint8_t((v * 255 + maxval / 2) / maxval);
         }
-        const size_t rows = size_t(std::min<int64_t>(RowsPerBlock(layout.width), layout.height));
-        block.resize(rows * rowBytes * sampleBytes);
+        block.resize(size_t(RowsPerBlock(rowBytes, layout.height)) * rowBytes * sampleBytes);
     }
 
     void FillBlock() {
@@ -96,7 +88,7 @@ struct PpmWriter : FormatRowWriter {
 
     PpmWriter(std::FILE* out, const ImageLayout& layout)
         : file(out), rowBytes(size_t(layout.width) * 3),
-          block(size_t(std::min<int64_t>(RowsPerBlock(layout.width), layout.height)) * rowBytes) {
+          block(size_t(RowsPerBlock(rowBytes, layout.height)) * rowBytes) {
         std::fprintf(file, "P6\n%d %d\n255\n", int(layout.width), int(layout.height));
     }
 

@@ -12,10 +12,11 @@
 
 namespace {
 
-// An odd width, so that BMP rows are padded, and rows past a few of the
-// readers' and writers' blocks.
-constexpr int kWidth = 61;
-constexpr int kHeight = 3001;
+// An odd width, so that BMP rows are padded, and rows enough for two of the
+// PPM and BMP readers' and writers' blocks of about a megabyte and part of
+// a third.
+constexpr int kWidth = 613;
+constexpr int kHeight = 1201;
 
 // The inputs: every format, PNG and BMP with alpha too.
 const char* const kInputs[] = {"in.png", "alpha.png", "in.bmp", "alpha.bmp", "in.ppm", "in.jpg"};
