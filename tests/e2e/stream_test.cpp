@@ -70,6 +70,31 @@ TEST_F(StreamTest, EveryFormatInAndOutGivesTheBytesOfTheWholePicture) {
             }
 }
 
+// The blocks of the readers and writers against stb's own files: what PPM
+// and BMP (bottom-up, with and without alpha) read is the picture, and what
+// they write, stb reads back as the picture.
+TEST_F(StreamTest, BlocksOfRowsKeepThePixelsInPlace) {
+    const Picture colour = MakePicture(kWidth, kHeight, 3);
+    const Picture withAlpha = MakePicture(kWidth, kHeight, 4);
+    for (const auto& [input, picture] : {std::pair{"in.ppm", &colour}, std::pair{"in.bmp", &colour},
+                                         std::pair{"alpha.bmp", &withAlpha}}) {
+        SCOPED_TRACE(input);
+        const Image image = ReadImage(work / input);
+        std::vector<uint8_t> bgr, alpha;
+        for (size_t i = 0; i < picture->bytes.size(); i += size_t(picture->channels)) {
+            bgr.insert(bgr.end(), {picture->bytes[i + 2], picture->bytes[i + 1], picture->bytes[i]});
+            if (picture->channels == 4) alpha.push_back(picture->bytes[i + 3]);
+        }
+        ASSERT_TRUE(image.pixels == bgr);
+        ASSERT_TRUE(image.alpha == alpha);
+        const fs::path written = work / (std::string("written") + fs::path(input).extension().string());
+        WriteImage(image, written);
+        const Picture back = LoadPicture(written);
+        EXPECT_EQ(back.channels, picture->channels);
+        EXPECT_TRUE(back.bytes == picture->bytes);
+    }
+}
+
 // Softly reads every row into its padded block before it writes any, so
 // that the alpha of every row waits beside the block.
 TEST_F(StreamTest, ThePaddedBlockTakesTheStreamedRows) {
