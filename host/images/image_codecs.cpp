@@ -45,6 +45,14 @@ bool IsCarriedKeyword(std::string_view keyword) {
     return true;
 }
 
+bool IsWrittenProfileName(std::string_view name) {
+    for (const char c : name) {
+        const auto byte = uint8_t(c);
+        if ((byte > 32 && byte <= 126) || byte >= 161) return true;
+    }
+    return false;
+}
+
 bool IsCarriedPngChunk(std::string_view type) {
     for (const char* carried : {"iCCP", "pHYs", "tEXt", "zTXt", "iTXt"})
         if (type == carried) return true;

@@ -63,6 +63,10 @@ inline constexpr char kDamagedProfile[] = "its colour profile is damaged and was
 // other keywords as it writes them and refuses an empty one; both builds
 // leave them out instead, saying so.
 bool IsCarriedKeyword(std::string_view keyword);
+
+// Whether libpng writes a profile of that name: its writer drops the bytes
+// outside 33..126 and 161..255 and refuses a name left with none.
+bool IsWrittenProfileName(std::string_view name);
 std::string DamagedKeywordNote(std::string_view keyword);
 
 // The PNG chunks carried to a PNG output: profile, resolution and texts.

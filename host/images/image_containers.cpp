@@ -136,15 +136,13 @@ PngOutline OutlinePng(std::span<const uint8_t> bytes, const std::string& name) {
             outline.damagedNotes.push_back(DamagedChunkNote(typeName));
             return true;
         }
-        if (IsTextChunk(type)) {
-            const auto* end = static_cast<const uint8_t*>(std::memchr(data, 0, length));
-            const std::string_view keyword(reinterpret_cast<const char*>(data),
-                                           size_t((end ? end : data + length) - data));
-            if (!IsCarriedKeyword(keyword)) {
-                outline.keywordNotes.push_back(DamagedKeywordNote(keyword));
-                return true;
-            }
+        const auto* end = static_cast<const uint8_t*>(std::memchr(data, 0, length));
+        const std::string_view keyword(reinterpret_cast<const char*>(data), size_t((end ? end : data + length) - data));
+        if (IsTextChunk(type) && !IsCarriedKeyword(keyword)) {
+            outline.keywordNotes.push_back(DamagedKeywordNote(keyword));
+            return true;
         }
+        if (typeName == "iCCP") outline.profileNameWritten = IsWrittenProfileName(keyword);
         resolutionCarried |= resolution;
         outline.carried.emplace_back(&bytes[at], &bytes[at] + 12 + size_t(length));
         return true;

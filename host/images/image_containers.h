@@ -36,6 +36,8 @@ struct PngOutline {
     std::vector<std::string> carried;
     std::vector<std::string> damagedNotes;
     std::vector<std::string> keywordNotes;
+    // Whether libpng would write the carried profile's name.
+    bool profileNameWritten = true;
 };
 
 // The header and carried chunks of a PNG whose signature was checked;

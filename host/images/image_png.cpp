@@ -194,14 +194,20 @@ bool ReadPngEnd(png_structp png, png_infop end) {
     return true;
 }
 
+void DiscardPngBytes(png_structp, png_bytep, size_t) {}
+void FlushNothing(png_structp) {}
+
 // Whether libpng writes the profile: it reads some that it refuses to
-// write, such as the known incorrect sRGB profiles.
-bool SetsProfile(png_structp png, png_infop info, const ImageExtras* extras) {
+// write, such as the known incorrect sRGB profiles, and names that are no
+// keyword. Its chunk is written, to nowhere, to see.
+bool WritesProfile(png_structp png, png_infop info, const ImageExtras* extras) {
     if (setjmp(png_jmpbuf(png))) return false;
+    png_set_write_fn(png, nullptr, DiscardPngBytes, FlushNothing);
     png_set_IHDR(png, info, 1, 1, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
                  PNG_FILTER_TYPE_BASE);
     png_set_iCCP(png, info, extras->iccName.c_str(), PNG_COMPRESSION_TYPE_BASE, extras->iccProfile.data(),
                  png_uint_32(extras->iccProfile.size()));
+    png_write_info(png, info);
     return true;
 }
 
@@ -223,7 +229,17 @@ bool WritesProfile(const ImageExtras& extras) {
     PngFailure failure{};
     PngWriting writing;
     StartWriting(writing, failure);
-    return SetsProfile(writing.png, writing.info, &extras);
+    return WritesProfile(writing.png, writing.info, &extras);
+}
+
+// Whether libpng warned that the chunk of that type was damaged: it keeps
+// a profile whose CRC fails, which the notice of the damage says was not
+// carried.
+bool FoundDamaged(png_structp png, std::string_view type) {
+    const auto* failure = static_cast<const PngFailure*>(png_get_error_ptr(png));
+    for (int i = 0; i < failure->damagedCount; ++i)
+        if (type == failure->damaged[i]) return true;
+    return false;
 }
 
 // Outputs are RGB: a profile for grey pixels has no place in them.
@@ -238,7 +254,8 @@ void KeepProfile(png_structp png, png_infop info, ImageExtras& extras, std::vect
     int compression = 0;
     png_bytep profile = nullptr;
     png_uint_32 length = 0;
-    if (!png_get_iCCP(png, info, &profileName, &compression, &profile, &length)) return;
+    if (!png_get_iCCP(png, info, &profileName, &compression, &profile, &length) || FoundDamaged(png, "iCCP"))
+        return;
     extras.iccName = profileName;
     extras.iccProfile.assign(profile, profile + length);
     if (!IsRgbProfile(extras.iccProfile) || WritesProfile(extras)) return;

@@ -206,11 +206,11 @@ std::vector<uint8_t> DecodedProfile(const Decoded& decoded) {
 
 // Whether the PNG's profile goes out: it must be one for RGB pixels, the one
 // kind an output of ours (always RGB) may carry, as libpng drops one that
-// does not fit, and one that libpng writes.
-bool CarriesProfile(const Decoded& decoded, const std::string& name) {
+// does not fit, and one that libpng writes, by a name that it writes.
+bool CarriesProfile(const Decoded& decoded, bool nameWritten, const std::string& name) {
     const std::vector<uint8_t> profile = DecodedProfile(decoded);
     if (profile.size() < 20 || std::memcmp(&profile[16], "RGB ", 4) != 0) return false;
-    if (!IsKnownIncorrectProfile(profile)) return true;
+    if (nameWritten && !IsKnownIncorrectProfile(profile)) return true;
     ImageNotice(name, kDamagedProfile);
     return false;
 }
@@ -349,7 +349,7 @@ OpenedRows OpenPngRows(const ImageSource& source) {
     // The notes in the native build's order: chunks that libpng drops as it
     // reads, then what its writer would refuse.
     for (const std::string& note : outline.damagedNotes) ImageNotice(source.name, note);
-    if (!CarriesProfile(reader->decoded, source.name))
+    if (!CarriesProfile(reader->decoded, outline.profileNameWritten, source.name))
         std::erase_if(outline.carried, [](const std::string& chunk) { return chunk.compare(4, 4, "iCCP") == 0; });
     for (const std::string& note : outline.keywordNotes) ImageNotice(source.name, note);
     OpenedRows opened;

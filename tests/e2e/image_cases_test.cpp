@@ -693,6 +693,12 @@ std::vector<DroppedChunkCase> DroppedChunkCases() {
     const char* const text = "its zTXt chunk is damaged and was not carried";
     const char* const international = "its iTXt chunk is damaged and was not carried";
     const char* const physical = "its pHYs chunk is damaged and was not carried";
+    const char* const profile = "its colour profile is damaged and was not carried";
+    const auto profileNamed = [](const std::string& name) {
+        return PngChunk("iCCP", name + "\0\0"s + Deflated(IccProfile()));
+    };
+    std::string failingProfile = profileNamed("display");
+    failingProfile.back() ^= 1;
     return {
         {"kept.png",
          PngChunk("zTXt", "Note\0\0"s + stream) + PngChunk("iTXt", "Title\0\0\x05" "en\0Titel\0Fields"s), "",
@@ -708,6 +714,12 @@ std::vector<DroppedChunkCase> DroppedChunkCases() {
         {"p_length.png", PngChunk("pHYs", Be32(3780) + Be32(3780)), "", physical},
         {"p_second.png", resolution + PngChunk("pHYs", Be32(1) + Be32(1) + '\x01'), "", physical},
         {"p_late.png", "", resolution, physical},
+        // libpng keeps a profile whose CRC fails, but warns, and writes no
+        // name without a byte in 33..126 or 161..255; the last one's it does.
+        {"c_crc.png", failingProfile, "", profile},
+        {"c_no_name.png", profileNamed("\x9c\x96\x8c\x86"), "", profile},
+        {"c_spaces.png", profileNamed(" \x7f  "), "", profile},
+        {"c_kept.png", profileNamed("\xa1"), "", nullptr},
     };
 }
 
@@ -738,6 +750,7 @@ TEST_F(ImageCasesTest, ChunksThatLibpngDropsAreLeftOutAlikeWithANote) {
             const ImageExtras out = ReadImage(work / folder / dropped.name).extras;
             const std::string name = dropped.name;
             EXPECT_EQ(out.texts.size(), name == "kept.png" ? 2u : 0u);
+            EXPECT_EQ(out.iccProfile.empty(), name != "c_kept.png");
             ASSERT_EQ(out.resolution.has_value(), name == "p_second.png");
             if (out.resolution) {
                 EXPECT_EQ(out.resolution->x, 3780u);
