@@ -3,6 +3,7 @@
 // Compressed bitmaps (RLE, embedded JPEG or PNG) are refused.
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,8 +88,11 @@ struct BmpReader : FormatRowReader {
     int64_t dataStart;
     int64_t height;
     int64_t next = 0;
-    // Whole rows in the file's order, and the top rows they are.
-    std::vector<uint8_t> block;
+    // Whole rows in the file's order, and the top rows they are; untouched
+    // until read into, so that a file that declares more rows than it holds
+    // costs only what it holds.
+    std::unique_ptr<uint8_t[]> block;
+    size_t blockBytes = 0;
     int64_t blockTop = 0;
     int64_t blockRows = 0;
 
@@ -99,33 +103,35 @@ struct BmpReader : FormatRowReader {
           stride((size_t(layout.width) * size_t(bitsPerPixel) + 31) / 32 * 4), dataStart(Tell(source.file)),
           height(layout.height) {
         if (topDown || (dataStart >= 0 && Seek(file, dataStart))) {
-            block.resize(size_t(RowsPerBlock(stride, height)) * stride);
+            blockBytes = size_t(RowsPerBlock(stride, height)) * stride;
+            block.reset(new uint8_t[blockBytes]);
             return;
         }
+        blockBytes = stride * size_t(height);
         try {
-            block.resize(stride * size_t(height));
+            block.reset(new uint8_t[blockBytes]);
         } catch (const std::bad_alloc&) {
             throw ImageTooLarge(layout.width, layout.height);
         }
-        Read(source, block.data(), block.size(), "before its last pixel row");
+        Read(source, block.get(), blockBytes, "before its last pixel row");
         blockRows = height;
     }
 
     // The top rows from `next` on, as many as the block holds.
     void FillBlock() {
         blockTop = next;
-        blockRows = std::min(int64_t(block.size() / stride), height - next);
+        blockRows = std::min(int64_t(blockBytes / stride), height - next);
         if (!topDown && !Seek(file, dataStart + (height - next - blockRows) * int64_t(stride)))
             ImageFail(name, "the file ends before its last pixel row");
         const size_t bytes = size_t(blockRows) * stride;
-        if (std::fread(block.data(), 1, bytes, file) != bytes)
+        if (std::fread(block.get(), 1, bytes, file) != bytes)
             ImageFail(name, "the file ends before its last pixel row");
     }
 
     void ReadRow(uint8_t* out, uint8_t* alpha) override {
         if (next == blockTop + blockRows) FillBlock();
         const int64_t inBlock = next - blockTop;
-        const uint8_t* in = block.data() + size_t(topDown ? inBlock : blockRows - 1 - inBlock) * stride;
+        const uint8_t* in = block.get() + size_t(topDown ? inBlock : blockRows - 1 - inBlock) * stride;
         ++next;
         if (bits == 24) {
             std::copy_n(in, width * 3, out);
