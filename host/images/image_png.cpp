@@ -194,20 +194,15 @@ bool ReadPngEnd(png_structp png, png_infop end) {
     return true;
 }
 
-void DiscardPngBytes(png_structp, png_bytep, size_t) {}
-void FlushNothing(png_structp) {}
-
-// Whether libpng writes the profile: it reads some that it refuses to
-// write, such as the known incorrect sRGB profiles, and names that are no
-// keyword. Its chunk is written, to nowhere, to see.
-bool WritesProfile(png_structp png, png_infop info, const ImageExtras* extras) {
+// Whether libpng takes the profile to write: it reads some that it refuses
+// to write, such as the known incorrect sRGB profiles. (Its name it checks
+// only as it writes the chunk: see IsWrittenProfileName.)
+bool SetsProfile(png_structp png, png_infop info, const ImageExtras* extras) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_set_write_fn(png, nullptr, DiscardPngBytes, FlushNothing);
     png_set_IHDR(png, info, 1, 1, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
                  PNG_FILTER_TYPE_BASE);
     png_set_iCCP(png, info, extras->iccName.c_str(), PNG_COMPRESSION_TYPE_BASE, extras->iccProfile.data(),
                  png_uint_32(extras->iccProfile.size()));
-    png_write_info(png, info);
     return true;
 }
 
@@ -226,10 +221,11 @@ void StartWriting(PngWriting& writing, PngFailure& failure) {
 }
 
 bool WritesProfile(const ImageExtras& extras) {
+    if (!IsWrittenProfileName(extras.iccName)) return false;
     PngFailure failure{};
     PngWriting writing;
     StartWriting(writing, failure);
-    return WritesProfile(writing.png, writing.info, &extras);
+    return SetsProfile(writing.png, writing.info, &extras);
 }
 
 // Whether libpng warned that the chunk of that type was damaged: it keeps
