@@ -94,7 +94,9 @@ PngInput WalkChunks(std::FILE* file) {
         for (const char* type : {"tEXt", "zTXt", "iTXt"})
             if (afterPixels && std::memcmp(header + 4, type, 4) == 0) input.textAfterPixels = true;
         if (next > input.bytes || std::memcmp(header + 4, "IEND", 4) == 0) break;
-        afterHeader = afterHeader || (at == input.at && std::memcmp(header + 4, "IHDR", 4) == 0);
+        // libpng takes unknown chunks before IHDR, and allocates as declared
+        // once it has one.
+        afterHeader = afterHeader || std::memcmp(header + 4, "IHDR", 4) == 0;
         at = long(next);
     }
     std::clearerr(file);
