@@ -65,7 +65,7 @@ struct Stretch {
     bool first = false;
     bool last = false;
     // Room for deflate's bound, left untouched beyond what it fills: a
-    // stretch of a flat picture deflates to a few kilobytes of its 512.
+    // stretch of a flat picture deflates to a few kilobytes of its 256.
     std::unique_ptr<uint8_t[]> deflated;
     size_t deflatedLength = 0;
     // Of the stretch's filtered bytes.
