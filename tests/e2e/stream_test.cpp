@@ -24,10 +24,12 @@ const char* const kOutputs[] = {"png", "jpg", "bmp", "ppm"};
 
 class StreamTest : public BothHostsTest {
 protected:
+    // The pictures the inputs hold.
+    const Picture colour = MakePicture(kWidth, kHeight, 3);
+    const Picture withAlpha = MakePicture(kWidth, kHeight, 4);
+
     void SetUp() override {
         BothHostsTest::SetUp();
-        const Picture colour = MakePicture(kWidth, kHeight, 3);
-        const Picture withAlpha = MakePicture(kWidth, kHeight, 4);
         SavePicture(colour, work / "in.png");
         SavePicture(colour, work / "in.bmp");
         SavePicture(colour, work / "in.ppm");
@@ -74,8 +76,6 @@ TEST_F(StreamTest, EveryFormatInAndOutGivesTheBytesOfTheWholePicture) {
 // and BMP (bottom-up, with and without alpha) read is the picture, and what
 // they write, stb reads back as the picture.
 TEST_F(StreamTest, BlocksOfRowsKeepThePixelsInPlace) {
-    const Picture colour = MakePicture(kWidth, kHeight, 3);
-    const Picture withAlpha = MakePicture(kWidth, kHeight, 4);
     for (const auto& [input, picture] : {std::pair{"in.ppm", &colour}, std::pair{"in.bmp", &colour},
                                          std::pair{"alpha.bmp", &withAlpha}}) {
         SCOPED_TRACE(input);
