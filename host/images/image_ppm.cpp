@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,11 @@ struct PpmReader : FormatRowReader {
     std::vector<uint8_t> scale;
     size_t sampleBytes;
     // The rows as read, two bytes a sample above 255; scaled in place, so
-    // that a 16-bit file's rows take no second buffer.
-    std::vector<uint8_t> block;
+    // that a 16-bit file's rows take no second buffer. Untouched until read
+    // into, as BMP's: a file that declares more rows than it holds costs
+    // what it holds.
+    std::unique_ptr<uint8_t[]> block;
+    size_t rowsPerBlock;
     size_t blockRows = 0;
     size_t nextInBlock = 0;
 
@@ -52,15 +56,16 @@ struct PpmReader : FormatRowReader {
             scale.resize(size_t(maxval) + 1);
             for (int64_t v = 0; v <= maxval; ++v) scale[size_t(v)] = uint8_t((v * 255 + maxval / 2) / maxval);
         }
-        block.resize(size_t(RowsPerBlock(rowBytes, layout.height)) * rowBytes * sampleBytes);
+        rowsPerBlock = size_t(RowsPerBlock(rowBytes, layout.height));
+        block.reset(new uint8_t[rowsPerBlock * rowBytes * sampleBytes]);
     }
 
     void FillBlock() {
-        blockRows = size_t(std::min<int64_t>(int64_t(block.size() / (rowBytes * sampleBytes)), rowsLeft));
+        blockRows = size_t(std::min<int64_t>(int64_t(rowsPerBlock), rowsLeft));
         rowsLeft -= int64_t(blockRows);
         nextInBlock = 0;
         const size_t samples = blockRows * rowBytes;
-        uint8_t* in = block.data();
+        uint8_t* in = block.get();
         if (std::fread(in, sampleBytes, samples, file) != samples)
             ImageFail(name, "the file ends before its last pixel row");
         if (scale.empty()) return;
@@ -74,7 +79,7 @@ struct PpmReader : FormatRowReader {
 
     void ReadRow(uint8_t* pixels, uint8_t*) override {
         if (nextInBlock == blockRows) FillBlock();
-        SwapRedAndBlue(block.data() + nextInBlock++ * rowBytes, pixels, rowBytes / 3);
+        SwapRedAndBlue(block.get() + nextInBlock++ * rowBytes, pixels, rowBytes / 3);
     }
 };
 
